@@ -17,7 +17,7 @@ void SceneEvent::removeListener(int id) {
 
 void SceneEvent::removeAllListeners() { listeners_.clear(); }
 
-void SceneEvent::invoke() const {
+void SceneEvent::invoke(const Value& dynamicArg) const {
     // Copies: a call may change this event (a button rewiring itself).
     const auto calls_ = calls;
     for (const PersistentCall& c : calls_) {
@@ -36,6 +36,10 @@ void SceneEvent::invoke() const {
         }
         std::vector<Value> args;
         if (!c.arg.isNone()) args.push_back(c.arg);
+        else if (!dynamicArg.isNone()) {
+            const ClassInfo* cls = Reflection::classOf(*target);
+            if (cls && cls->findMethod(c.method, 1)) args.push_back(dynamicArg);
+        }
         Value ret;
         std::string err;
         if (!callMethod(*target, c.method, args, ret, err)) Log::warning("scene event " + c.method + ": " + err);

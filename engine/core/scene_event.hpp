@@ -26,7 +26,10 @@ public:
     void removeAllListeners();   // code listeners only; scene calls stay
     // Runs the scene calls in order, then the code listeners. A missing target or operation is
     // skipped with a warning; it never stops the rest.
-    void invoke() const;
+    void invoke() const { invoke(Value()); }
+    // Same, handing `dynamicArg` (a slider's value) to scene calls that set no argument of their own
+    // and name an operation taking one.
+    void invoke(const Value& dynamicArg) const;
     bool empty() const { return calls.empty() && listeners_.empty(); }
     size_t listenerCount() const { return listeners_.size(); }
 
