@@ -91,7 +91,7 @@ public:
     // Path of names from the scene root ("Canvas/Panel/Button").
     std::string path() const;
 
-    // Unity-style lookups over the running scenes: active objects only.
+    // Lookups over the running scenes: active objects only.
     static GameObject* find(std::string_view nameOrPath);
     static GameObject* findWithTag(std::string_view tag);
     static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
