@@ -111,6 +111,8 @@ struct ClassInfo : RecordInfo {
 
 // ---- mapping C++ types to TypeDesc ----------------------------------------------------------
 
+template <class C> class TypeInfo;
+
 namespace detail {
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
@@ -119,7 +121,10 @@ template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { usi
 template <class T> struct IsVector : std::false_type {};
 template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Elem = T; };
 template <class T, class = void> struct HasReflect : std::false_type {};
-template <class T> struct HasReflect<T, std::void_t<decltype(&T::reflect)>> : std::true_type {};
+// True only when T declares its own reflect (an inherited one describes the base).
+template <class T>
+struct HasReflect<T, std::void_t<decltype(&T::reflect)>>
+    : std::bool_constant<std::is_same_v<decltype(&T::reflect), void (*)(TypeInfo<T>&)>> {};
 template <class T, class = void> struct HasRecordName : std::false_type {};
 template <class T> struct HasRecordName<T, std::void_t<decltype(T::recordName)>> : std::true_type {};
 
