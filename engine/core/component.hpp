@@ -36,6 +36,8 @@ public:
     template <class T> T* getComponentInParent() const;
 
     static void reflect(TypeInfo<Component>&) {}
+    template <class T>
+    static constexpr uint8_t callMaskFor() { return 0; }
 
 protected:
     Component() = default;
@@ -92,6 +94,17 @@ public:
 
     static void reflect(TypeInfo<Behaviour>& t);
 
+    // Which per-frame calls a class overrides, so the engine only calls those.
+    enum : uint8_t { CallsFixed = 1, CallsUpdate = 2, CallsLate = 4, CallsAll = 7 };
+    template <class T>
+    static constexpr uint8_t callMaskFor() {
+        uint8_t m = 0;
+        if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) m |= CallsFixed;
+        if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) m |= CallsUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) m |= CallsLate;
+        return m;
+    }
+
 private:
     friend class GameObject;
     friend struct EngineImpl;
@@ -102,7 +115,8 @@ private:
     bool started_ = false;
     bool startPending_ = false;
     int routineCount_ = 0;
-    size_t updateSlot_ = SIZE_MAX;   // index in the engine's update list
+    uint8_t callMask_ = CallsAll;
+    size_t slots_[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};   // indices in the engine's call lists
 };
 
 } // namespace engine

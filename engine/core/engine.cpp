@@ -109,11 +109,7 @@ void Engine::step(float dt) {
         ts.fixedAccumulator -= ts.fixedDelta;
         ts.inFixed = true;
         ts.fixedTime += ts.fixedDelta;
-        const size_t n = m.updateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = m.updateList[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->fixedUpdate();
-        }
+        m.callEach(1, &Behaviour::fixedUpdate);
         m.runHooks(Phase::FixedStep);
         m.resumeRoutines(true);
         ts.inFixed = false;
@@ -121,39 +117,29 @@ void Engine::step(float dt) {
     if (ts.fixedAccumulator < 0) ts.fixedAccumulator = 0;
 
     m.runPendingStarts();
-    {
-        const size_t n = m.updateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = m.updateList[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->update();
-        }
-    }
+    m.callEach(2, &Behaviour::update);
     m.resumeRoutines(false);
     m.runInvokes();
     m.runHooks(Phase::Animate);
-    {
-        const size_t n = m.updateList.size();
-        for (size_t i = 0; i < n; ++i) {
-            Behaviour* b = m.updateList[i];
-            if (b && b->started_ && b->isActiveAndEnabled()) b->lateUpdate();
-        }
-    }
+    m.callEach(3, &Behaviour::lateUpdate);
     m.runHooks(Phase::LateFrame);
 
     m.processDestroys();
     m.sweepRoutines();
     m.processSceneLoads();
     m.processDestroys();
-    if (m.updateListHoles) {
-        auto& ul = m.updateList;
-        size_t w = 0;
-        for (size_t r = 0; r < ul.size(); ++r)
-            if (ul[r]) {
-                ul[r]->updateSlot_ = w;
-                ul[w++] = ul[r];
-            }
-        ul.resize(w);
-        m.updateListHoles = false;
+    if (m.listHoles) {
+        for (int li = 0; li < 4; ++li) {
+            auto& ul = m.lists[li];
+            size_t w = 0;
+            for (size_t r = 0; r < ul.size(); ++r)
+                if (ul[r]) {
+                    ul[r]->slots_[li] = w;
+                    ul[w++] = ul[r];
+                }
+            ul.resize(w);
+        }
+        m.listHoles = false;
     }
     m.runHooks(Phase::EndOfFrame);
 }
@@ -162,9 +148,9 @@ void Engine::quit() {
     Impl& m = *impl_;
     if (m.quitDone) return;
     m.quitDone = true;
-    const size_t n = m.updateList.size();
+    const size_t n = m.lists[0].size();
     for (size_t i = 0; i < n; ++i)
-        if (Behaviour* b = m.updateList[i]) b->onApplicationQuit();
+        if (Behaviour* b = m.lists[0][i]) b->onApplicationQuit();
     m.runHooks(Phase::Quit);
     m.runHooks(Phase::EndOfFrame);
 }
@@ -182,17 +168,33 @@ bool Application::isQuitting() {
 
 // ---- lifecycle -------------------------------------------------------------------------------
 
+void EngineImpl::callEach(int list, void (Behaviour::*fn)()) {
+    auto& l = lists[list];
+    const size_t n = l.size();   // behaviours added meanwhile wait for their start
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = l[i];
+        if (b && b->started_ && b->isActiveAndEnabled()) (b->*fn)();
+    }
+}
+
 void EngineImpl::registerBehaviour(Behaviour* b) {
-    b->updateSlot_ = updateList.size();
-    updateList.push_back(b);
+    const uint8_t need[4] = {0xff, Behaviour::CallsFixed, Behaviour::CallsUpdate, Behaviour::CallsLate};
+    for (int li = 0; li < 4; ++li)
+        if (b->callMask_ & need[li]) {
+            b->slots_[li] = lists[li].size();
+            lists[li].push_back(b);
+        }
 }
 
 void EngineImpl::unregisterBehaviour(Behaviour* b) {
-    if (b->updateSlot_ < updateList.size() && updateList[b->updateSlot_] == b) {
-        updateList[b->updateSlot_] = nullptr;
-        updateListHoles = true;
+    for (int li = 0; li < 4; ++li) {
+        const size_t s = b->slots_[li];
+        if (s < lists[li].size() && lists[li][s] == b) {
+            lists[li][s] = nullptr;
+            listHoles = true;
+        }
+        b->slots_[li] = SIZE_MAX;
     }
-    b->updateSlot_ = SIZE_MAX;
 }
 
 void EngineImpl::awakeBehaviour(Behaviour* b) {

@@ -57,13 +57,17 @@ namespace engine {
 struct EngineImpl {
     EngineConfig config;
     std::vector<std::unique_ptr<GameObject>> pool;
-    std::vector<Behaviour*> updateList;
-    bool updateListHoles = false;
+    // Every awake behaviour (list 0), then those with fixedUpdate, update and lateUpdate.
+    std::vector<Behaviour*> lists[4];
+    bool listHoles = false;
+    void callEach(int list, void (Behaviour::*fn)());
     std::vector<Ref<Behaviour>> pendingStarts;
 
     std::vector<std::unique_ptr<detail::RoutineEntry>> routines;
     uint64_t nextRoutineId = 1;
     detail::RoutineEntry* running = nullptr;
+    bool routinesToSweep = false;   // some entry finished or was stopped
+    int fixedWaiters = 0;           // entries waiting for the next fixed step
 
     std::vector<detail::DelayedCall> invokes;
     uint64_t invokeSeq = 1;

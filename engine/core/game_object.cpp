@@ -98,9 +98,10 @@ void GameObject::setSceneRecursive(Scene* s) {
     for (Transform* c : transform_->children_) c->gameObject().setSceneRecursive(s);
 }
 
-Component* GameObject::attach(std::unique_ptr<Component> c) {
+Component* GameObject::attach(std::unique_ptr<Component> c, uint8_t callMask) {
     c->gameObject_ = this;
     Component* raw = c.get();
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) b->callMask_ = callMask;
     components_.push_back(std::move(c));
     if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy_) {
         auto& m = Engine::get().impl();
@@ -119,7 +120,7 @@ Component* GameObject::addComponent(const ClassInfo& cls) {
         Log::error("an object has exactly one Transform");
         return nullptr;
     }
-    return attach(std::unique_ptr<Component>(cls.create()));
+    return attach(std::unique_ptr<Component>(cls.create()), cls.callMask);
 }
 
 Component* GameObject::addComponent(std::string_view className) {

@@ -39,7 +39,7 @@ public:
 
     template <class T>
     T* addComponent() {
-        return static_cast<T*>(attach(std::unique_ptr<Component>(new T())));
+        return static_cast<T*>(attach(std::unique_ptr<Component>(new T()), T::template callMaskFor<T>()));
     }
     // Adds a component by registered class; null (with an error logged) if it cannot be made.
     Component* addComponent(const ClassInfo& cls);
@@ -128,7 +128,7 @@ private:
     friend class Transform;
     friend class Scene;
     explicit GameObject(std::string name);
-    Component* attach(std::unique_ptr<Component> c);
+    Component* attach(std::unique_ptr<Component> c, uint8_t callMask);
     // Recomputes activeInHierarchy here and below, running the enable and disable steps.
     void refreshActive();
     void setSceneRecursive(Scene* s);

@@ -94,6 +94,7 @@ struct ClassInfo : RecordInfo {
     const ClassInfo* base = nullptr;
     std::type_index type = typeid(void);
     Component* (*create)() = nullptr;   // null when it cannot be added by name
+    uint8_t callMask = 0xff;            // per-frame calls a behaviour class overrides
     bool (*isInstance)(const Object*) = nullptr;
     std::vector<FieldInfo> staticFields;
     std::vector<MethodInfo> staticMethods;
@@ -427,6 +428,7 @@ public:
         if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
             c.create = []() -> Component* { return new T(); };
         }
+        if constexpr (std::is_base_of_v<Component, T>) c.callMask = T::template callMaskFor<T>();
         if constexpr (detail::HasReflect<T>::value) {
             TypeInfo<T> t(c, &c);
             T::reflect(t);

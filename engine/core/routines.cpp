@@ -28,6 +28,7 @@ void detail::setWait(std::coroutine_handle<> leaf, WaitKind kind, double seconds
     }
     const auto& ts = timeState();
     e->leaf = leaf;
+    if (kind == WaitKind::FixedStep) eng->impl().fixedWaiters++;
     e->wait = kind;
     e->frame = ts.frameCount;
     e->pred = std::move(pred);
@@ -57,21 +58,29 @@ RoutineHandle EngineImpl::startRoutine(Behaviour* b, Routine r, std::string name
 void EngineImpl::resume(detail::RoutineEntry& e) {
     detail::RoutineEntry* prev = running;
     running = &e;
+    if (e.wait == detail::WaitKind::FixedStep) fixedWaiters--;
     e.wait = detail::WaitKind::None;
     auto leaf = e.leaf;
     leaf.resume();
     running = prev;
-    if (e.top.done()) e.finished = true;
+    if (e.top.done()) {
+        e.finished = true;
+        routinesToSweep = true;
+    }
 }
 
 void EngineImpl::stopRoutinesOf(Behaviour* b) {
     if (b->routineCount_ == 0) return;
     for (auto& e : routines)
-        if (!e->stopped && !e->finished && e->owner.get() == b) e->stopped = true;
+        if (!e->stopped && !e->finished && e->owner.get() == b) {
+            e->stopped = true;
+            routinesToSweep = true;
+        }
 }
 
 void EngineImpl::resumeRoutines(bool fixedStep) {
     const auto& ts = detail::timeState();
+    if (fixedStep && fixedWaiters == 0) return;
     const size_t n = routines.size();   // routines started while resuming wait for the next pass
     for (size_t i = 0; i < n; ++i) {
         detail::RoutineEntry& e = *routines[i];
@@ -79,6 +88,7 @@ void EngineImpl::resumeRoutines(bool fixedStep) {
         Behaviour* owner = e.owner.get();
         if (!owner || owner->isDestroying()) {
             e.stopped = true;
+            routinesToSweep = true;
             continue;
         }
         bool ready = false;
@@ -100,10 +110,12 @@ void EngineImpl::resumeRoutines(bool fixedStep) {
 }
 
 void EngineImpl::sweepRoutines() {
-    if (running) return;   // never free frames while one of them is on the stack
+    if (running || !routinesToSweep) return;   // never free frames while one of them is on the stack
+    routinesToSweep = false;
     auto it = std::remove_if(routines.begin(), routines.end(), [](const std::unique_ptr<detail::RoutineEntry>& e) {
         if (!e->stopped && !e->finished) return false;
         if (Behaviour* b = e->owner.get()) b->routineCount_--;
+        if (e->wait == detail::WaitKind::FixedStep) Engine::get().impl().fixedWaiters--;
         if (e->top) e->top.destroy();
         return true;
     });
@@ -154,12 +166,12 @@ RoutineHandle Behaviour::startRoutine(Routine routine, std::string name) {
 void Behaviour::stopRoutine(RoutineHandle h) {
     if (!h) return;
     for (auto& e : Engine::get().impl().routines)
-        if (e->id == h.id && e->owner.get() == this) e->stopped = true;
+        if (e->id == h.id && e->owner.get() == this) e->stopped = Engine::get().impl().routinesToSweep = true;
 }
 
 void Behaviour::stopRoutine(std::string_view name) {
     for (auto& e : Engine::get().impl().routines)
-        if (e->name == name && e->owner.get() == this) e->stopped = true;
+        if (e->name == name && e->owner.get() == this) e->stopped = Engine::get().impl().routinesToSweep = true;
 }
 
 void Behaviour::stopAllRoutines() { Engine::get().impl().stopRoutinesOf(this); }
