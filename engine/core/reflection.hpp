@@ -117,6 +117,9 @@ template <class C> class TypeInfo;
 namespace detail {
 template <class T> struct IsRef : std::false_type {};
 template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+// The object type a Ref<T> or a T* field points at.
+template <class T> struct RefTarget { using type = typename IsRef<T>::Target; };
+template <class T> struct RefTarget<T*> { using type = T; };
 template <class T> struct IsSharedPtr : std::false_type {};
 template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
@@ -174,8 +177,7 @@ TypeDesc makeTypeDesc() {
     } else if constexpr (std::is_same_v<T, AnimationCurve>) {
         d = {Kind::Curve, "AnimationCurve"};
     } else if constexpr (detail::IsRef<T>::value || (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_pointer_t<T>>)) {
-        using Target = std::conditional_t<std::is_pointer_v<T>, std::remove_pointer_t<T>,
-                                          typename detail::IsRef<T>::Target>;
+        using Target = typename detail::RefTarget<T>::type;
         d.kind = Kind::Ref;
         d.name = "Ref";
         d.accepts = [](Object* o) { return o == nullptr || dynamic_cast<Target*>(o) != nullptr; };
