@@ -1,0 +1,5 @@
+#pragma once
+// Registers the animation module's reflected components and names; safe to call more than once.
+namespace engine {
+void registerAnimTypes();
+}
