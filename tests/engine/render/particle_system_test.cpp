@@ -1,0 +1,230 @@
+// Particle emission, lifetimes, cycles, motion and repeatability.
+#include "engine/render/particle_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
+#include "render_test_support.hpp"
+
+using namespace engine;
+using render_test::steps;
+
+namespace {
+
+constexpr float kDt = 0.1f;
+
+// A system on an object made inactive, configured, then shown (as a scene loader builds it).
+ParticleSystem* effect(const char* name, const std::function<void(ParticleSystem&)>& configure) {
+    auto* go = GameObject::create(name);
+    go->setActive(false);
+    auto* p = go->addComponent<ParticleSystem>();
+    p->playOnAwake = false;
+    configure(*p);
+    go->setActive(true);
+    return p;
+}
+
+std::vector<Vec3> positions(const ParticleSystem& p) {
+    std::vector<Vec3> out;
+    for (const Particle& q : p.particles()) out.push_back(p.worldPosition(q));
+    return out;
+}
+
+TEST(ParticleSystem, TheSameSeedAndFramesGiveTheSameParticlesAndPlayRestartsThem) {
+    Engine eng;
+    auto setup = [](ParticleSystem& p) {
+        p.emissionRate = 30;
+        p.burstCount = 5;
+        p.shapeRadius = 0.5f;
+        p.shapeAngle = 40;
+        p.gravityModifier = 1;
+        p.randomSeed = 42;
+    };
+    ParticleSystem* a = effect("A", setup);
+    ParticleSystem* b = effect("B", setup);
+    ParticleSystem* other = effect("C", [&](ParticleSystem& p) {
+        setup(p);
+        p.randomSeed = 43;
+    });
+    for (ParticleSystem* p : {a, b, other}) p->play();
+    steps(eng, 10, kDt);
+    ASSERT_GT(a->particleCount(), 20);
+    EXPECT_EQ(positions(*a), positions(*b));
+    EXPECT_EQ(a->particleCount(), other->particleCount());
+    EXPECT_NE(positions(*a), positions(*other));
+
+    const auto first = positions(*a);
+    a->stop(true);
+    EXPECT_EQ(a->particleCount(), 0);
+    a->play();
+    steps(eng, 10, kDt);
+    EXPECT_EQ(positions(*a), first);
+}
+
+TEST(ParticleSystem, EmissionFollowsBurstRateCycleAndCap) {
+    Engine eng;
+    ParticleSystem* p = effect("Coins", [](ParticleSystem& s) {
+        s.emissionRate = 10;
+        s.burstCount = 4;
+        s.duration = 1;
+        s.startLifetime = 100;
+    });
+    p->play();
+    steps(eng, 1, kDt);
+    EXPECT_EQ(p->particleCount(), 4 + 1);   // the burst and 10/s × 0.1 s
+    steps(eng, 9, kDt);                     // one cycle
+    EXPECT_EQ(p->particleCount(), 4 + 10);
+    steps(eng, 1, kDt);                     // the next cycle starts with its burst
+    EXPECT_EQ(p->particleCount(), 4 + 10 + 4 + 1);
+
+    ParticleSystem* capped = effect("Capped", [](ParticleSystem& s) {
+        s.emissionRate = 1000;
+        s.maxParticles = 50;
+        s.startLifetime = 100;
+    });
+    capped->play();
+    steps(eng, 5, kDt);
+    EXPECT_EQ(capped->particleCount(), 50);
+    capped->emit(10);
+    EXPECT_EQ(capped->particleCount(), 50);
+}
+
+TEST(ParticleSystem, AOneCycleEffectStopsEmittingThenStopsPlayingWhenItsParticlesDie) {
+    Engine eng;
+    ParticleSystem* blast = effect("Explosion", [](ParticleSystem& s) {
+        s.loop = false;
+        s.duration = 0.5f;
+        s.burstCount = 20;
+        s.emissionRate = 0;
+        s.startLifetime = 1;
+    });
+    blast->play();
+    EXPECT_TRUE(blast->isPlaying());
+    steps(eng, 5, kDt);
+    EXPECT_FALSE(blast->isEmitting());
+    EXPECT_TRUE(blast->isPlaying());
+    EXPECT_EQ(blast->particleCount(), 20);
+    steps(eng, 4, kDt);   // the burst is 0.9 s old
+    EXPECT_EQ(blast->particleCount(), 20);
+    EXPECT_TRUE(blast->isPlaying());
+    steps(eng, 2, kDt);
+    EXPECT_EQ(blast->particleCount(), 0);
+    EXPECT_FALSE(blast->isPlaying());
+    EXPECT_FALSE(blast->isAlive());
+}
+
+TEST(ParticleSystem, StopLetsParticlesRunOutAndClearRemovesThem) {
+    Engine eng;
+    ParticleSystem* nos = effect("NOSParticles", [](ParticleSystem& s) {
+        s.emissionRate = 20;
+        s.startLifetime = 0.5f;
+    });
+    nos->play();
+    nos->play();   // "play unless already playing" is harmless either way
+    steps(eng, 5, kDt);
+    const int alive = nos->particleCount();
+    EXPECT_GT(alive, 0);
+    nos->stop();
+    EXPECT_FALSE(nos->isPlaying());
+    EXPECT_TRUE(nos->isAlive());
+    steps(eng, 1, kDt);
+    EXPECT_LE(nos->particleCount(), alive);
+    EXPECT_GT(nos->particleCount(), 0);
+    steps(eng, 5, kDt);
+    EXPECT_EQ(nos->particleCount(), 0);
+
+    nos->play();
+    steps(eng, 2, kDt);
+    nos->clear();
+    EXPECT_EQ(nos->particleCount(), 0);
+    EXPECT_TRUE(nos->isPlaying());
+}
+
+TEST(ParticleSystem, ParticlesFlyAlongTheEmittersForwardAndFallWithGravity) {
+    Engine eng;
+    ParticleSystem* p = effect("Jet", [](ParticleSystem& s) {
+        s.shapeAngle = 0;
+        s.startSpeed = 2;
+        s.emissionRate = 0;
+        s.startLifetime = 10;
+    });
+    p->transform().setPosition(Vec3(1, 2, 3));
+    p->transform().setEulerAngles(Vec3(0, 90, 0));   // forward is +X
+    p->play();
+    p->emit(1);
+    steps(eng, 5, kDt);
+    ASSERT_EQ(p->particleCount(), 1);
+    EXPECT_NEAR(glm::distance(p->worldPosition(p->particles()[0]), Vec3(2, 2, 3)), 0, 1e-4);
+    EXPECT_NEAR(p->particles()[0].age, 0.5f, 1e-5);
+
+    p->clear();
+    p->gravityModifier = 1;
+    p->startSpeed = 0;
+    p->emit(1);
+    steps(eng, 10, kDt);   // semi-implicit steps: v = g t, y = g Σ(i Δt) Δt
+    EXPECT_NEAR(p->particles()[0].velocity.y, -9.81f, 1e-3);
+    EXPECT_NEAR(p->particles()[0].position.y, 2 - 9.81f * 0.1f * 0.1f * 55, 1e-3);
+}
+
+TEST(ParticleSystem, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWithIt) {
+    Engine eng;
+    auto still = [](ParticleSystem& s) {
+        s.startSpeed = 0;
+        s.emissionRate = 0;
+        s.startLifetime = 10;
+    };
+    ParticleSystem* world = effect("Exhaust", still);
+    ParticleSystem* local = effect("Halo", [&](ParticleSystem& s) {
+        still(s);
+        s.simulationSpace = SimulationSpace::Local;
+    });
+    for (ParticleSystem* p : {world, local}) {
+        p->play();
+        p->emit(1);
+        p->transform().setPosition(Vec3(0, 0, 50));
+    }
+    steps(eng, 1, kDt);
+    EXPECT_EQ(world->worldPosition(world->particles()[0]), Vec3(0));
+    EXPECT_EQ(local->worldPosition(local->particles()[0]), Vec3(0, 0, 50));
+}
+
+TEST(ParticleSystem, GameTimeFreezesItUnlessItRunsOnUnscaledTime) {
+    Engine eng;
+    auto rate = [](ParticleSystem& s) {
+        s.emissionRate = 10;
+        s.startLifetime = 100;
+    };
+    ParticleSystem* game = effect("Game", rate);
+    ParticleSystem* ui = effect("Panel", [&](ParticleSystem& s) {
+        rate(s);
+        s.useUnscaledTime = true;
+    });
+    game->play();
+    ui->play();
+    Time::setTimeScale(0);
+    steps(eng, 10, kDt);
+    EXPECT_EQ(game->particleCount(), 0);
+    EXPECT_EQ(ui->particleCount(), 10);
+}
+
+TEST(ParticleSystem, HidingStopsAndClearsAndPlayOnAwakeStartsOnEveryShow) {
+    Engine eng;
+    ParticleSystem* p = effect("Sparks", [](ParticleSystem& s) {
+        s.playOnAwake = true;
+        s.emissionRate = 10;
+    });
+    EXPECT_TRUE(p->isPlaying());
+    steps(eng, 5, kDt);
+    EXPECT_GT(p->particleCount(), 0);
+    p->gameObject().setActive(false);
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_EQ(p->particleCount(), 0);
+    p->play();   // hidden: nothing starts
+    EXPECT_FALSE(p->isPlaying());
+    p->gameObject().setActive(true);
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_EQ(p->time(), 0.0f);
+}
+
+} // namespace
