@@ -1,5 +1,6 @@
 // Registers the core's reflected classes (called by every Engine; registration happens once).
 #include "engine/core/game_object.hpp"
+#include "engine/core/register.hpp"
 
 namespace engine {
 

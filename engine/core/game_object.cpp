@@ -199,7 +199,9 @@ std::vector<GameObject*> GameObject::findGameObjectsWithTag(std::string_view tag
 }
 
 void GameObject::reflect(TypeInfo<GameObject>& t) {
-    t.method("setActive", &GameObject::setActive);
+    t.property("name", &GameObject::name, &GameObject::setName)
+        .property("tag", &GameObject::tag, &GameObject::setTag)
+        .method("setActive", &GameObject::setActive);
 }
 
 } // namespace engine

@@ -343,6 +343,25 @@ public:
         return *this;
     }
 
+    // Getters that hand out a reference to a member.
+    template <class F>
+    TypeInfo& property(const char* name, const F& (C::*getter)() const, void (C::*setter)(const F&) = nullptr,
+                       bool saved = false) {
+        auto acc = std::make_shared<detail::PropertyAccess<F>>();
+        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
+        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(v); };
+        rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
+        return *this;
+    }
+    template <class F>
+    TypeInfo& property(const char* name, const F& (C::*getter)() const, void (C::*setter)(F), bool saved = false) {
+        auto acc = std::make_shared<detail::PropertyAccess<F>>();
+        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
+        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(std::move(v)); };
+        rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
+        return *this;
+    }
+
     template <class R, class... A>
     TypeInfo& method(const char* name, R (C::*fn)(A...)) {
         MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr};
