@@ -1,0 +1,302 @@
+#include "app/host/host.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/reflection.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/device.hpp"
+#include "engine/platform/platform_record.hpp"
+#include "engine/platform/register.hpp"
+#include "engine/platform/settings.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "game/bootstrap.hpp"
+#include "game/register_types.hpp"
+
+// Modules join the build one by one; CMake says which are there (SKYRAMP_HAS_<MODULE>).
+#if defined(SKYRAMP_HAS_IO) && __has_include("engine/io/register.hpp")
+#include "engine/io/register.hpp"
+#define HOST_IO 1
+#endif
+#if defined(SKYRAMP_HAS_IO) && __has_include("engine/io/scene_file.hpp") && __has_include("engine/io/resources.hpp")
+#include "engine/io/resources.hpp"
+#include "engine/io/scene_file.hpp"
+#define HOST_SCENE_FILES 1
+#endif
+#if defined(SKYRAMP_HAS_UI) && __has_include("engine/ui/register.hpp")
+#include "engine/ui/register.hpp"
+#include "engine/ui/ui_screen.hpp"
+#define HOST_UI 1
+#endif
+#if defined(SKYRAMP_HAS_AUDIO) && __has_include("engine/audio/register.hpp")
+#include "engine/audio/register.hpp"
+#define HOST_AUDIO 1
+#endif
+#if defined(SKYRAMP_HAS_RENDER) && __has_include("engine/render/register.hpp")
+#include "engine/render/register.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#define HOST_RENDER 1
+#endif
+#if defined(SKYRAMP_HAS_ANIM) && __has_include("engine/anim/register.hpp")
+#include "engine/anim/register.hpp"
+#define HOST_ANIM 1
+#endif
+#if defined(SKYRAMP_HAS_PHYSICS) && __has_include("engine/physics/register.hpp")
+#include "engine/physics/register.hpp"
+#define HOST_PHYSICS 1
+#endif
+#if defined(SKYRAMP_HAS_VEHICLE) && __has_include("engine/vehicle/register.hpp")
+#include "engine/vehicle/register.hpp"
+#define HOST_VEHICLE 1
+#endif
+
+#if defined(SKYRAMP_HAS_SERVICES) && __has_include("engine/services/service_config.hpp")
+#include "engine/services/ad_network.hpp"
+#include "engine/services/analytics.hpp"
+#include "engine/services/notifications.hpp"
+#include "engine/services/service_config.hpp"
+#define HOST_SERVICES 1
+#endif
+
+#ifndef SKYRAMP_CONTENT_DIR
+#define SKYRAMP_CONTENT_DIR "content"
+#endif
+
+namespace app {
+
+using namespace engine;
+
+namespace {
+
+volatile std::sig_atomic_t gTerminate = 0;
+
+extern "C" void onTerminationSignal(int) { gTerminate = 1; }
+
+// The game clock as automation reaches it: `{"cmd":"static","class":"Time","field":"timeScale","value":0}`
+// freezes the game the way its own panels do.
+struct TimeControls {
+    static float timeScale() { return Time::timeScale(); }
+    static void setTimeScale(float s) { Time::setTimeScale(s); }
+    static float time() { return Time::time(); }
+    static float unscaledTime() { return Time::unscaledTime(); }
+    static void reflect(TypeInfo<TimeControls>& t) {
+        t.staticProperty("timeScale", &timeScale, &setTimeScale)
+            .staticProperty("time", &time)
+            .staticProperty("unscaledTime", &unscaledTime);
+    }
+};
+
+// Every module's types, then the game's: scene files name components of all of them.
+void registerAllTypes() {
+    registerPlatformTypes();
+#ifdef HOST_IO
+    registerIoTypes();
+#endif
+#ifdef HOST_ANIM
+    registerAnimTypes();
+#endif
+#ifdef HOST_RENDER
+    registerRenderTypes();
+#endif
+#ifdef HOST_AUDIO
+    registerAudioTypes();
+#endif
+#ifdef HOST_UI
+    registerUiTypes();
+#endif
+#ifdef HOST_PHYSICS
+    registerPhysicsTypes();
+#endif
+#ifdef HOST_VEHICLE
+    registerVehicleTypes();
+#endif
+#ifdef HOST_SERVICES
+    ServiceConfig::defineSettings();
+#endif
+    game::registerGameTypes();
+    Reflection::registerClass<TimeControls>("Time");
+}
+
+// The demo scene's 3D part: a camera, a sun and a row of boxes in the accent colours behind the menu.
+void dressDemo(Scene& scene) {
+#ifdef HOST_RENDER
+    GameObject* cam = GameObject::create("Main Camera", scene);
+    cam->setTag("MainCamera");
+    cam->transform().setLocalPosition({0, 1.5f, -6});
+    cam->transform().setLocalEulerAngles({8, 0, 0});
+    auto* camera = cam->addComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(0.13f, 0.2f, 0.38f, 1);
+
+    GameObject* sun = GameObject::create("Sun", scene);
+    sun->transform().setLocalEulerAngles({50, -30, 0});
+    sun->addComponent<Light>()->type = LightType::Directional;
+
+    GameObject* boxes = GameObject::create("Boxes", scene);
+    const Color colours[] = {{0.98f, 0.45f, 0.12f}, {0.2f, 0.7f, 0.35f}, {0.25f, 0.55f, 0.95f}, {0.95f, 0.8f, 0.2f}};
+    auto mesh = Mesh::box(Vec3(1));
+    for (int i = 0; i < 4; ++i) {
+        GameObject* box = GameObject::create("Box" + std::to_string(i + 1), &boxes->transform());
+        box->transform().setLocalPosition({-3.0f + 2.0f * float(i), 0.5f, 2});
+        box->transform().setLocalEulerAngles({0, 20.0f * float(i), 0});
+        box->addComponent<MeshFilter>()->mesh = mesh;
+        auto material = std::make_shared<Material>("Lit", "Demo box " + std::to_string(i + 1));
+        material->setColor(colours[i]);
+        box->addComponent<MeshRenderer>()->setSharedMaterial(material);
+    }
+#else
+    (void)scene;
+#endif
+}
+
+} // namespace
+
+GameHost::GameHost(HostOptions options) : options_(std::move(options)) {}
+
+GameHost::~GameHost() {
+    shutdown();
+    // Objects go first (their onDestroy may still write progress), then the store commits and closes.
+    engine_.reset();
+    if (PreferenceStore::current() == prefs_.get()) PreferenceStore::setCurrent(nullptr);
+    prefs_.reset();
+}
+
+void GameHost::installSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;   // no SA_RESTART: a blocking read of commands returns so the loop can end
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    // A reader that went away shows as a failed write, not a killed process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool GameHost::terminationRequested() { return gTerminate != 0; }
+
+bool GameHost::applySettings(std::string& err) {
+    Settings& s = Settings::get();
+    s.define("content.root", Value(std::string(SKYRAMP_CONTENT_DIR)), "folder of the installed scenes and prefabs");
+    for (const auto& file : options_.settingsFiles)
+        if (!s.loadFile(file, err)) {
+            err = "--settings: " + err;
+            return false;
+        }
+    for (const auto& kv : options_.overrides)
+        if (!s.applyOverride(kv, err)) {
+            err = "--set: " + err;
+            return false;
+        }
+    return true;
+}
+
+void GameHost::registerScenes() {
+#ifdef HOST_SCENE_FILES
+    Resources::setRoot(contentRoot_);
+    // Until the menus exist there is a small scene to look at.
+    const std::string demo = contentRoot_ + "/scenes/Demo.json";
+    if (std::filesystem::exists(demo)) registerSceneFile("Demo", demo, dressDemo);
+#endif
+    game::registerBootstrapScene(options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene);
+}
+
+bool GameHost::start(std::string& err) {
+    EngineConfig config;
+    config.seed = options_.seed;
+    engine_ = std::make_unique<Engine>(config);
+
+    // Types first: modules declare their settings there, so the file's values are checked against them.
+    registerAllTypes();
+    if (!applySettings(err)) return false;
+    contentRoot_ = Settings::get().getString("content.root", SKYRAMP_CONTENT_DIR);
+
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options_.dataDir)) {
+        err = "--data-dir: cannot use \"" + options_.dataDir + "\" as a folder" + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+#ifdef HOST_SERVICES
+    // The services keep their files (analytics log, delivered packs) beside the store.
+    ServiceConfig::setDataDir(options_.dataDir);
+#endif
+    prefs_ = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db");
+    PreferenceStore::setCurrent(prefs_.get());
+    // One transaction per frame: the changes of a frame are saved whole or not at all.
+    commitHook_ = engine_->addHook(Phase::EndOfFrame, [this] {
+        if (prefs_) prefs_->commit();
+    });
+
+#ifdef HOST_SERVICES
+    // Only a service this run has used has records; asking must not start one.
+    records_.add("analytics", [this] {
+        const Analytics* a = engine_->findService<Analytics>();
+        return a ? a->automationRecords() : Value::List{};
+    });
+    records_.add("ads", [this] {
+        const AdNetwork* n = engine_->findService<AdNetwork>();
+        return n ? n->automationRecords() : Value::List{};
+    });
+#endif
+#ifdef HOST_SERVICES
+    records_.add("notifications", [] { return Notifications::current().automationRecords(); });
+    // Notifications that fell due while the game was closed are delivered now.
+    startServices();
+#endif
+
+    registerScenes();
+    if (!options_.scene.empty() && !SceneManager::hasScene(options_.scene)) {
+        err = "--scene: no scene \"" + options_.scene + "\"; known scenes:";
+        for (const auto& n : SceneManager::sceneNames()) err += " " + n;
+        return false;
+    }
+
+    SceneManager::loadScene(game::kBootstrapScene);
+    // The bootstrap switches in at the end of the first frame and hands over in the second; play
+    // both, so a run starts in its first scene.
+    const std::string next = options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene;
+    const std::string target = SceneManager::hasScene(next) ? next : std::string(game::kBootstrapScene);
+    for (int i = 0; i < 8 && (i < 2 || SceneManager::activeSceneName() != target); ++i) frame();
+    if (SceneManager::activeSceneName() != target)
+        Log::warning("start: still in \"" + SceneManager::activeSceneName() + "\", expected \"" + target + "\"");
+    return true;
+}
+
+void GameHost::frame() {
+    if (!engine_ || shutDown_) return;
+#ifdef HOST_UI
+    // Without a window the device's screen is the UI's screen (a resolution change included).
+    auto& screen = engine_->service<UiScreen>();
+    if (screen.width() != Device::screenWidth() || screen.height() != Device::screenHeight())
+        screen.setSize(Device::screenWidth(), Device::screenHeight());
+#endif
+    engine_->step(options_.frameTime);
+}
+
+bool GameHost::shouldStop() const {
+    return shutDown_ || terminationRequested() || (engine_ && engine_->quitRequested());
+}
+
+void GameHost::shutdown() {
+    if (shutDown_ || !engine_) return;
+    shutDown_ = true;
+    engine_->quit();   // onApplicationQuit, Quit hooks, then EndOfFrame hooks (the commit)
+    if (prefs_ && !prefs_->commit()) Log::error("the preference store could not be saved at quit");
+}
+
+int GameHost::runUntilStopped() {
+    while (!shouldStop()) frame();
+    shutdown();
+    return 0;
+}
+
+} // namespace app

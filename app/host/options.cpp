@@ -1,0 +1,156 @@
+#include "app/host/options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool parseSeed(std::string_view text, uint32_t& out) {
+    uint64_t v = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || ptr != text.data() + text.size() || v > UINT32_MAX) return false;
+    out = uint32_t(v);
+    return true;
+}
+
+bool parseFrameTime(std::string_view text, float& out) {
+    const std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    // Above a second per frame the engine clamps the game's step anyway; zero would never advance.
+    if (v <= 0 || v > 1.0) return false;
+    out = float(v);
+    return true;
+}
+
+} // namespace
+
+std::string defaultDataDir() {
+    namespace fs = std::filesystem;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return (fs::path(xdg) / "skyramp").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "skyramp").string();
+    return (fs::temp_directory_path() / "skyramp").string();
+}
+
+bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::string& err) {
+    out = HostOptions{};
+    std::string dataDir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        // Options that take a value accept it as the next word or after "=".
+        std::string_view name = arg, inlineValue;
+        bool hasInline = false;
+        if (arg.starts_with("--")) {
+            if (const size_t eq = arg.find('='); eq != std::string_view::npos) {
+                name = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+                hasInline = true;
+            }
+        }
+        auto value = [&](std::string_view& v) {
+            if (hasInline) {
+                v = inlineValue;
+                return true;
+            }
+            if (i + 1 >= argc) {
+                err = std::string(name) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        auto noValue = [&] {
+            if (!hasInline) return true;
+            err = std::string(name) + " takes no value";
+            return false;
+        };
+
+        std::string_view v;
+        if (name == "--help" || name == "-h") {
+            if (!noValue()) return false;
+            out.help = true;
+        } else if (name == "--headless") {
+            if (!noValue()) return false;
+            out.headless = true;
+        } else if (name == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                err = "--data-dir needs a folder";
+                return false;
+            }
+            dataDir = std::string(v);
+        } else if (name == "--seed") {
+            if (!value(v)) return false;
+            if (!parseSeed(v, out.seed)) {
+                err = "--seed: \"" + std::string(v) + "\" is not a whole number from 0 to 4294967295";
+                return false;
+            }
+        } else if (name == "--dt") {
+            if (!value(v)) return false;
+            if (!parseFrameTime(v, out.frameTime)) {
+                err = "--dt: \"" + std::string(v) + "\" is not a frame time in seconds above 0 and at most 1";
+                return false;
+            }
+        } else if (name == "--settings") {
+            if (!value(v)) return false;
+            out.settingsFiles.emplace_back(v);
+        } else if (name == "--set") {
+            if (!value(v)) return false;
+            const size_t eq = v.find('=');
+            if (eq == std::string_view::npos || eq == 0) {
+                err = "--set: expected key=value, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            out.overrides.emplace_back(v);
+        } else if (name == "--scene") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                err = "--scene needs a scene name";
+                return false;
+            }
+            out.scene = std::string(v);
+        } else if (name == "--automation") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                err = "--automation needs a file, or - for standard input";
+                return false;
+            }
+            out.automation = std::string(v);
+        } else {
+            err = "unknown option \"" + std::string(arg) + "\" (see --help)";
+            return false;
+        }
+    }
+    out.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
+    return true;
+}
+
+std::string usageText(const std::string& program) {
+    return "usage: " + program + R"( [options]
+
+  --headless              run without window or sound device, at a fixed frame time, as fast as
+                          the CPU allows
+  --automation FILE|-     read automation commands (one JSON object per line) from FILE or from
+                          standard input, and answer one JSON object per line on standard output
+  --data-dir DIR          where the preference store and other data live
+                          (default: $XDG_DATA_HOME/skyramp or ~/.local/share/skyramp)
+  --seed N                seed of the game's random generator (default 1)
+  --dt S                  seconds per frame (default 0.0166667)
+  --settings FILE         read settings from a JSON file (may be repeated; later files win)
+  --set key=value         override one setting after the files (may be repeated)
+  --scene NAME            start in scene NAME after the bootstrap
+  --help                  show this text
+
+A refused option, setting or scene name ends the program with exit code 2.
+)";
+}
+
+} // namespace app

@@ -1,0 +1,514 @@
+// Plays an automation script against `skyramp --headless --automation -` and checks every answer.
+//
+//   e2e_driver --exe PATH/TO/skyramp --script FILE.jsonl
+//
+// A script holds one JSON object per line (blank lines and lines starting with # are skipped).
+// A command line is sent as it is, less its "expect" object; the answer must contain "expect"
+// (default {"ok": true}) as a subset:
+//   - objects: every expected key is present and matches (a key expected as {"$absent": true} must be
+//     missing); lists: same length, element by element; numbers: equal within 1e-4 (relative);
+//   - "~text" matches any string containing text;
+//   - {"$contains": X}: a list with an element matching X; {"$len": N}: a list, string or object of
+//     N entries; {"$gte": a}, {"$lte": b}, {"$gt": a}, {"$lt": b}: numbers in range (combinable).
+// Lines with "driver" steer the run instead:
+//   {"driver": "start", "args": [...]}       start the game (done implicitly before the first command)
+//   {"driver": "raw", "line": "...", "expect": {...}}   send a line that is not a JSON object
+//   {"driver": "send", "line": "..."}       send a line without waiting for its answer
+//   {"driver": "sleep", "ms": 300}           let the game run on for a while
+//   {"driver": "close", "exit": 0}           end the input and wait for the exit code
+//   {"driver": "signal", "signal": "TERM", "exit": 0}   send a signal and wait for the exit code
+//   {"driver": "wait_exit", "exit": 0}       wait for the game to end by itself (after quit)
+//   {"driver": "run", "args": [...], "exit": 2, "stderr": "~text", "stdout": "~text"}
+//                                            run the game to its end with no input, check how it ended
+//   {"driver": "write_file", "path": "name", "text": "..."}   a file in the scratch folder
+// Every run of one script shares a data folder; "$DATA" and "$TMP" in arguments and paths are replaced
+// by it and by the scratch folder.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr int kAnswerTimeoutMs = 120000;   // sanitizer builds are slow; a hang still ends
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t p = 0; (p = s.find(from, p)) != std::string::npos; p += to.size()) s.replace(p, from.size(), to);
+    return s;
+}
+
+// ---- matching ---------------------------------------------------------------------------------------
+
+bool numbersMatch(double a, double e) { return std::fabs(a - e) <= 1e-4 * std::max(1.0, std::fabs(e)); }
+
+bool match(const json& actual, const json& expected, const std::string& where, std::string& why);
+
+bool matchOperators(const json& actual, const json& expected, const std::string& where, std::string& why) {
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        const std::string& op = it.key();
+        const json& arg = it.value();
+        if (op == "$contains") {
+            if (!actual.is_array()) return why = where + ": expected a list, got " + actual.dump(), false;
+            bool found = false;
+            for (const auto& e : actual) {
+                std::string ignored;
+                if (match(e, arg, where, ignored)) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return why = where + ": no element matches " + arg.dump(), false;
+        } else if (op == "$len") {
+            if (!(actual.is_array() || actual.is_object() || actual.is_string()))
+                return why = where + ": expected something with a length, got " + actual.dump(), false;
+            const size_t n = actual.is_string() ? actual.get<std::string>().size() : actual.size();
+            if (n != arg.get<size_t>())
+                return why = where + ": length " + std::to_string(n) + ", expected " + arg.dump(), false;
+        } else if (op == "$gte" || op == "$lte" || op == "$gt" || op == "$lt") {
+            if (!actual.is_number()) return why = where + ": expected a number, got " + actual.dump(), false;
+            const double a = actual.get<double>(), b = arg.get<double>();
+            const bool ok = op == "$gte" ? a >= b : op == "$lte" ? a <= b : op == "$gt" ? a > b : a < b;
+            if (!ok) return why = where + ": " + actual.dump() + " is not " + op.substr(1) + " " + arg.dump(), false;
+        } else if (op == "$absent") {
+            return why = where + ": should be absent", false;   // reached only when the key is present
+        } else {
+            return why = where + ": unknown matcher " + op, false;
+        }
+    }
+    return true;
+}
+
+bool isOperatorObject(const json& e) { return e.is_object() && !e.empty() && e.begin().key().starts_with("$"); }
+
+bool match(const json& actual, const json& expected, const std::string& where, std::string& why) {
+    if (isOperatorObject(expected)) return matchOperators(actual, expected, where, why);
+    if (expected.is_object()) {
+        if (!actual.is_object()) return why = where + ": expected an object, got " + actual.dump(), false;
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const std::string sub = where.empty() ? it.key() : where + "." + it.key();
+            const bool absentWanted = it.value().is_object() && it.value().contains("$absent");
+            if (!actual.contains(it.key())) {
+                if (absentWanted) continue;
+                return why = sub + ": missing", false;
+            }
+            if (!match(actual[it.key()], it.value(), sub, why)) return false;
+        }
+        return true;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size())
+            return why = where + ": expected " + expected.dump() + ", got " + actual.dump(), false;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (!match(actual[i], expected[i], where + "[" + std::to_string(i) + "]", why)) return false;
+        return true;
+    }
+    if (expected.is_string() && expected.get<std::string>().starts_with("~")) {
+        const std::string part = expected.get<std::string>().substr(1);
+        if (!actual.is_string() || actual.get<std::string>().find(part) == std::string::npos)
+            return why = where + ": expected text containing \"" + part + "\", got " + actual.dump(), false;
+        return true;
+    }
+    if (expected.is_number() && actual.is_number()) {
+        if (!numbersMatch(actual.get<double>(), expected.get<double>()))
+            return why = where + ": expected " + expected.dump() + ", got " + actual.dump(), false;
+        return true;
+    }
+    if (actual != expected) return why = where + ": expected " + expected.dump() + ", got " + actual.dump(), false;
+    return true;
+}
+
+// ---- the game as a child process ----------------------------------------------------------------------
+
+class Game {
+public:
+    ~Game() { kill(); }
+
+    bool running() const { return pid_ > 0; }
+
+    // stdin and stdout are pipes; stderr is a pipe too when `captureStderr`, else shared with ours.
+    bool start(const std::string& exe, const std::vector<std::string>& args, bool captureStderr, std::string& err) {
+        int in[2], out[2], errp[2] = {-1, -1};
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || (captureStderr && pipe2(errp, O_CLOEXEC) != 0)) {
+            err = std::string("pipe: ") + std::strerror(errno);
+            return false;
+        }
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&fa, out[1], STDOUT_FILENO);
+        if (captureStderr) posix_spawn_file_actions_adddup2(&fa, errp[1], STDERR_FILENO);
+        std::vector<std::string> argvStore{exe};
+        argvStore.insert(argvStore.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argvStore) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(in[0]);
+        ::close(out[1]);
+        if (captureStderr) ::close(errp[1]);
+        if (rc != 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            if (captureStderr) ::close(errp[0]);
+            err = "cannot start " + exe + ": " + std::strerror(rc);
+            return false;
+        }
+        pid_ = pid;
+        toGame_ = in[1];
+        fromGame_ = out[0];
+        errFromGame_ = captureStderr ? errp[0] : -1;
+        buffer_.clear();
+        return true;
+    }
+
+    bool send(const std::string& line) {
+        if (toGame_ < 0) return false;
+        std::string s = line + "\n";
+        size_t done = 0;
+        while (done < s.size()) {
+            const ssize_t n = ::write(toGame_, s.data() + done, s.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+
+    // The next line of standard output; nothing on end of output or timeout.
+    std::optional<std::string> readLine(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (const size_t nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            pollfd p{fromGame_, POLLIN, 0};
+            const int r = ::poll(&p, 1, int(left.count()));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return std::nullopt;
+            char chunk[65536];
+            const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, size_t(n));
+        }
+    }
+
+    void closeInput() {
+        if (toGame_ >= 0) ::close(toGame_);
+        toGame_ = -1;
+    }
+
+    void signal(int sig) {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
+
+    // Waits for the exit; the rest of stdout and stderr are read so the child never blocks on them.
+    // Returns the exit code, 128 + signal when killed, or -1 on timeout (the child is then killed).
+    int wait(int timeoutMs, std::string* restOut = nullptr, std::string* restErr = nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string out = buffer_, errText;
+        buffer_.clear();
+        for (;;) {
+            drain(fromGame_, out);
+            drain(errFromGame_, errText);
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                drain(fromGame_, out);
+                drain(errFromGame_, errText);
+                finish();
+                if (restOut) *restOut = out;
+                if (restErr) *restErr = errText;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill();
+                return -1;
+            }
+            ::usleep(2000);
+        }
+    }
+
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        finish();
+    }
+
+private:
+    static void drain(int fd, std::string& into) {
+        if (fd < 0) return;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return;
+            char chunk[65536];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0) return;
+            into.append(chunk, size_t(n));
+        }
+    }
+    void finish() {
+        closeInput();
+        if (fromGame_ >= 0) ::close(fromGame_);
+        if (errFromGame_ >= 0) ::close(errFromGame_);
+        fromGame_ = errFromGame_ = -1;
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int toGame_ = -1, fromGame_ = -1, errFromGame_ = -1;
+    std::string buffer_;
+};
+
+// ---- the script -------------------------------------------------------------------------------------
+
+class Runner {
+public:
+    Runner(std::string exe, std::string script, fs::path scratch)
+        : exe_(std::move(exe)), script_(std::move(script)), scratch_(std::move(scratch)) {
+        data_ = scratch_ / "data";
+    }
+
+    int run() {
+        std::ifstream in(script_);
+        if (!in) {
+            std::cerr << script_ << ": cannot be read\n";
+            return 2;
+        }
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            if (line.find_first_not_of(" \t\r") == std::string::npos || line.front() == '#') continue;
+            where_ = script_ + ":" + std::to_string(lineNo);
+            json step;
+            try {
+                step = json::parse(line);
+            } catch (const json::parse_error& e) {
+                fail("the script line is not JSON: " + std::string(e.what()));
+                return finish();
+            }
+            if (!step.is_object()) {
+                fail("a script line is a JSON object");
+                return finish();
+            }
+            ++steps_;
+            if (!(step.contains("driver") ? directive(step) : command(step))) {
+                if (fatal_) return finish();
+            }
+        }
+        if (game_.running()) {
+            game_.closeInput();
+            const int code = game_.wait(kAnswerTimeoutMs);
+            if (code != 0) {
+                where_ = script_ + ": end";
+                fail("the game exited with " + std::to_string(code) + " at the end of the input, expected 0");
+            }
+        }
+        return finish();
+    }
+
+private:
+    int finish() {
+        game_.kill();
+        std::cout << script_ << ": " << steps_ << " steps, " << failures_ << " failed\n";
+        return failures_ == 0 ? 0 : 1;
+    }
+
+    bool fail(const std::string& why) {
+        ++failures_;
+        std::cout << where_ << ": " << why << "\n";
+        return false;
+    }
+
+    std::string expand(const std::string& s) const {
+        return replaceAll(replaceAll(s, "$DATA", data_.string()), "$TMP", scratch_.string());
+    }
+
+    std::vector<std::string> argsOf(const json& step) const {
+        std::vector<std::string> args;
+        if (step.contains("args"))
+            for (const auto& a : step["args"]) args.push_back(expand(a.get<std::string>()));
+        return args;
+    }
+
+    bool startGame(const std::vector<std::string>& extra) {
+        std::vector<std::string> args{"--headless", "--data-dir", data_.string(), "--automation", "-"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string err;
+        if (!game_.start(exe_, args, false, err)) {
+            fatal_ = true;
+            return fail(err);
+        }
+        return true;
+    }
+
+    bool expectExit(const json& step, int code) {
+        const int want = step.value("exit", 0);
+        if (code == -1) return fail("the game did not exit in time");
+        if (code != want) return fail("exit code " + std::to_string(code) + ", expected " + std::to_string(want));
+        return true;
+    }
+
+    bool exchange(const std::string& sent, const json& expect) {
+        if (!game_.running() && !startGame({})) return false;
+        if (!game_.send(sent)) {
+            fatal_ = true;
+            return fail("the game does not read its input any more (sent " + sent + ")");
+        }
+        const auto answer = game_.readLine(kAnswerTimeoutMs);
+        if (!answer) {
+            fatal_ = true;
+            return fail("no answer to " + sent);
+        }
+        json got;
+        try {
+            got = json::parse(*answer);
+        } catch (const json::parse_error&) {
+            return fail("the answer is not JSON: " + *answer);
+        }
+        if (!got.is_object() || !got.contains("ok") || !got["ok"].is_boolean())
+            return fail("the answer has no \"ok\": " + *answer);
+        if (!got["ok"].get<bool>() && (!got.contains("error") || !got["error"].is_string() || got["error"].get<std::string>().empty()))
+            return fail("a failed answer carries no readable \"error\": " + *answer);
+        std::string why;
+        if (!match(got, expect, "", why)) return fail(why + "\n    sent: " + sent + "\n    got:  " + *answer);
+        return true;
+    }
+
+    bool command(json step) {
+        json expect = step.contains("expect") ? step["expect"] : json{{"ok", true}};
+        step.erase("expect");
+        return exchange(step.dump(), expect);
+    }
+
+    bool directive(const json& step) {
+        const std::string what = step["driver"].get<std::string>();
+        if (what == "start") {
+            if (game_.running()) return fail("the game is already running");
+            return startGame(argsOf(step));
+        }
+        if (what == "raw") {
+            json expect = step.contains("expect") ? step["expect"] : json{{"ok", true}};
+            return exchange(step["line"].get<std::string>(), expect);
+        }
+        if (what == "send") {
+            if (!game_.running() && !startGame({})) return false;
+            if (!game_.send(step["line"].get<std::string>())) return fail("the game does not read its input any more");
+            return true;
+        }
+        if (what == "sleep") {
+            ::usleep(useconds_t(step.value("ms", 100)) * 1000);
+            return true;
+        }
+        if (what == "close") {
+            if (!game_.running()) return fail("the game is not running");
+            game_.closeInput();
+            return expectExit(step, game_.wait(kAnswerTimeoutMs));
+        }
+        if (what == "wait_exit") {
+            if (!game_.running()) return fail("the game is not running");
+            std::string rest;
+            const int code = game_.wait(kAnswerTimeoutMs, &rest);
+            if (!rest.empty()) fail("output after the last answer: " + rest);
+            return expectExit(step, code);
+        }
+        if (what == "signal") {
+            if (!game_.running()) return fail("the game is not running");
+            const std::string name = step.value("signal", "TERM");
+            game_.signal(name == "INT" ? SIGINT : name == "KILL" ? SIGKILL : SIGTERM);
+            return expectExit(step, game_.wait(kAnswerTimeoutMs));
+        }
+        if (what == "run") {
+            if (game_.running()) return fail("the game is already running");
+            std::string err;
+            if (!game_.start(exe_, argsOf(step), true, err)) {
+                fatal_ = true;
+                return fail(err);
+            }
+            game_.closeInput();
+            std::string out, errText;
+            const int code = game_.wait(kAnswerTimeoutMs, &out, &errText);
+            bool ok = expectExit(step, code);
+            std::string why;
+            if (step.contains("stderr") && !match(json(errText), step["stderr"], "stderr", why)) ok = fail(why);
+            if (step.contains("stdout") && !match(json(out), step["stdout"], "stdout", why)) ok = fail(why);
+            return ok;
+        }
+        if (what == "write_file") {
+            const fs::path p = expand(step["path"].get<std::string>());
+            const fs::path full = p.is_absolute() ? p : scratch_ / p;
+            std::ofstream(full, std::ios::binary) << step["text"].get<std::string>();
+            return true;
+        }
+        fatal_ = true;
+        return fail("unknown driver step \"" + what + "\"");
+    }
+
+    std::string exe_, script_;
+    fs::path scratch_, data_;
+    Game game_;
+    std::string where_;
+    int steps_ = 0, failures_ = 0;
+    bool fatal_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string exe, script;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string k = argv[i];
+        if (k == "--exe") exe = argv[i + 1];
+        else if (k == "--script") script = argv[i + 1];
+    }
+    if (exe.empty() || script.empty()) {
+        std::cerr << "usage: e2e_driver --exe PATH --script FILE.jsonl\n";
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::string tmpl = (fs::temp_directory_path() / "skyramp-e2e-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const fs::path scratch = tmpl;
+    int rc;
+    {
+        Runner runner(exe, script, scratch);
+        rc = runner.run();
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    return rc;
+}
