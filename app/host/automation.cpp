@@ -25,20 +25,14 @@
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
 
-#if defined(SKYRAMP_HAS_UI) && __has_include("engine/ui/event_system.hpp")
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
-#define AUTOMATION_UI 1
-#endif
 
-#if defined(SKYRAMP_HAS_VEHICLE) && __has_include("engine/vehicle/vehicle_controller.hpp")
 #include "engine/vehicle/vehicle_controller.hpp"
-#define AUTOMATION_VEHICLE 1
-#endif
 
 namespace app {
 
@@ -429,12 +423,10 @@ Answer Automation::describe(const GameObject& g) {
     a.emplace_back("rotation", vec3(t.eulerAngles()));
     a.emplace_back("scale", vec3(t.lossyScale()));
     a.emplace_back("components", componentNames(g));
-#ifdef AUTOMATION_UI
     if (auto* text = g.getComponent<Text>()) a.emplace_back("text", Value(text->text));
     if (auto* image = g.getComponent<Image>()) a.emplace_back("fill", Value(image->fillAmount()));
     if (auto* sel = g.getComponent<Selectable>()) a.emplace_back("interactable", Value(sel->isInteractable()));
     if (auto* slider = g.getComponent<Slider>()) a.emplace_back("value", Value(slider->value()));
-#endif
     return a;
 }
 
@@ -803,7 +795,6 @@ void Automation::addBuiltins() {
 
 namespace {
 
-#ifdef AUTOMATION_UI
 EventSystem& events() { return Engine::get().service<EventSystem>(); }
 
 bool callMatches(const PersistentCall& call, const std::string& component, const std::string& method,
@@ -832,12 +823,10 @@ bool bound(const Button& b, const std::string& component, const std::string& met
             if (callMatches(call, component, method, arg)) return true;
     return false;
 }
-#endif
 
 } // namespace
 
 void Automation::addInputCommands() {
-#ifdef AUTOMATION_UI
     // The element a pointer command addresses: "path", or "binding" ("MainMenu.PlayButton", with an
     // optional "arg") for the active button whose events call that operation.
     auto element = [this](const CommandArgs& a) -> GameObject& {
@@ -940,12 +929,6 @@ void Automation::addInputCommands() {
         GameObject* hit = es.raycast(p);
         return Answer{{"hit", hit ? Value(hit->path()) : Value()}};
     });
-#else
-    for (const char* name : {"tap", "press", "release", "drag", "pointer"})
-        addCommand(name, [name](const CommandArgs&) -> Answer {
-            throw AutomationError(std::string(name) + " needs the UI module, which is not part of this build");
-        });
-#endif
 
     addCommand("tilt", [](const CommandArgs& a) {
         const Vec3 g(float(a.number("x")), float(a.number("y")), float(a.number("z")));
@@ -975,7 +958,6 @@ void Automation::addInputCommands() {
         };
         const float throttle = input("throttle", -1, 1), brake = input("brake", 0, 1), steer = input("steer", -1, 1),
                     handbrake = input("handbrake", 0, 1);
-#ifdef AUTOMATION_VEHICLE
         VehicleController* vehicle = nullptr;
         for (GameObject* g : GameObject::findGameObjectsWithTag("Player"))
             if ((vehicle = g->getComponent<VehicleController>())) break;
@@ -983,11 +965,6 @@ void Automation::addInputCommands() {
         if (release) vehicle->releaseHeldInputs();
         else vehicle->holdInputs(throttle, brake, steer, handbrake);
         return Answer{{"path", Value(vehicle->gameObject().path())}, {"held", Value(vehicle->inputsHeld())}};
-#else
-        (void)release, (void)throttle, (void)brake, (void)steer, (void)handbrake;
-        if (!GameObject::findWithTag("Player")) throw AutomationError("no player vehicle: no active object is tagged \"Player\"");
-        throw AutomationError("the vehicle module is not part of this build");
-#endif
     });
 }
 

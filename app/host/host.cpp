@@ -18,54 +18,25 @@
 #include "game/bootstrap.hpp"
 #include "game/register_types.hpp"
 
-// Modules join the build one by one; CMake says which are there (SKYRAMP_HAS_<MODULE>).
-#if defined(SKYRAMP_HAS_IO) && __has_include("engine/io/register.hpp")
-#include "engine/io/register.hpp"
-#define HOST_IO 1
-#endif
-#if defined(SKYRAMP_HAS_IO) && __has_include("engine/io/scene_file.hpp") && __has_include("engine/io/resources.hpp")
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
-#define HOST_SCENE_FILES 1
-#endif
-#if defined(SKYRAMP_HAS_UI) && __has_include("engine/ui/register.hpp")
 #include "engine/ui/register.hpp"
 #include "engine/ui/ui_screen.hpp"
-#define HOST_UI 1
-#endif
-#if defined(SKYRAMP_HAS_AUDIO) && __has_include("engine/audio/register.hpp")
 #include "engine/audio/register.hpp"
-#define HOST_AUDIO 1
-#endif
-#if defined(SKYRAMP_HAS_RENDER) && __has_include("engine/render/register.hpp")
 #include "engine/render/register.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#define HOST_RENDER 1
-#endif
-#if defined(SKYRAMP_HAS_ANIM) && __has_include("engine/anim/register.hpp")
 #include "engine/anim/register.hpp"
-#define HOST_ANIM 1
-#endif
-#if defined(SKYRAMP_HAS_PHYSICS) && __has_include("engine/physics/register.hpp")
 #include "engine/physics/register.hpp"
-#define HOST_PHYSICS 1
-#endif
-#if defined(SKYRAMP_HAS_VEHICLE) && __has_include("engine/vehicle/register.hpp")
 #include "engine/vehicle/register.hpp"
-#define HOST_VEHICLE 1
-#endif
 
-#if defined(SKYRAMP_HAS_SERVICES) && __has_include("engine/services/service_config.hpp")
 #include "engine/services/ad_network.hpp"
 #include "engine/services/analytics.hpp"
 #include "engine/services/notifications.hpp"
 #include "engine/services/service_config.hpp"
-#define HOST_SERVICES 1
-#endif
 
 #ifndef SKYRAMP_CONTENT_DIR
 #define SKYRAMP_CONTENT_DIR "content"
@@ -98,37 +69,19 @@ struct TimeControls {
 // Every module's types, then the game's: scene files name components of all of them.
 void registerAllTypes() {
     registerPlatformTypes();
-#ifdef HOST_IO
-    registerIoTypes();
-#endif
-#ifdef HOST_ANIM
     registerAnimTypes();
-#endif
-#ifdef HOST_RENDER
     registerRenderTypes();
-#endif
-#ifdef HOST_AUDIO
     registerAudioTypes();
-#endif
-#ifdef HOST_UI
     registerUiTypes();
-#endif
-#ifdef HOST_PHYSICS
     registerPhysicsTypes();
-#endif
-#ifdef HOST_VEHICLE
     registerVehicleTypes();
-#endif
-#ifdef HOST_SERVICES
     ServiceConfig::defineSettings();
-#endif
     game::registerGameTypes();
     Reflection::registerClass<TimeControls>("Time");
 }
 
 // The demo scene's 3D part: a camera, a sun and a row of boxes in the accent colours behind the menu.
 void dressDemo(Scene& scene) {
-#ifdef HOST_RENDER
     GameObject* cam = GameObject::create("Main Camera", scene);
     cam->setTag("MainCamera");
     cam->transform().setLocalPosition({0, 1.5f, -6});
@@ -153,9 +106,6 @@ void dressDemo(Scene& scene) {
         material->setColor(colours[i]);
         box->addComponent<MeshRenderer>()->setSharedMaterial(material);
     }
-#else
-    (void)scene;
-#endif
 }
 
 } // namespace
@@ -200,12 +150,10 @@ bool GameHost::applySettings(std::string& err) {
 }
 
 void GameHost::registerScenes() {
-#ifdef HOST_SCENE_FILES
     Resources::setRoot(contentRoot_);
     // Until the menus exist there is a small scene to look at.
     const std::string demo = contentRoot_ + "/scenes/Demo.json";
     if (std::filesystem::exists(demo)) registerSceneFile("Demo", demo, dressDemo);
-#endif
     game::registerBootstrapScene(options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene);
 }
 
@@ -225,10 +173,8 @@ bool GameHost::start(std::string& err) {
         err = "--data-dir: cannot use \"" + options_.dataDir + "\" as a folder" + (ec ? ": " + ec.message() : "");
         return false;
     }
-#ifdef HOST_SERVICES
     // The services keep their files (analytics log, delivered packs) beside the store.
     ServiceConfig::setDataDir(options_.dataDir);
-#endif
     prefs_ = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db");
     PreferenceStore::setCurrent(prefs_.get());
     // One transaction per frame: the changes of a frame are saved whole or not at all.
@@ -236,7 +182,6 @@ bool GameHost::start(std::string& err) {
         if (prefs_) prefs_->commit();
     });
 
-#ifdef HOST_SERVICES
     // Only a service this run has used has records; asking must not start one.
     records_.add("analytics", [this] {
         const Analytics* a = engine_->findService<Analytics>();
@@ -246,12 +191,9 @@ bool GameHost::start(std::string& err) {
         const AdNetwork* n = engine_->findService<AdNetwork>();
         return n ? n->automationRecords() : Value::List{};
     });
-#endif
-#ifdef HOST_SERVICES
     records_.add("notifications", [] { return Notifications::current().automationRecords(); });
     // Notifications that fell due while the game was closed are delivered now.
     startServices();
-#endif
 
     registerScenes();
     if (!options_.scene.empty() && !SceneManager::hasScene(options_.scene)) {
@@ -273,12 +215,10 @@ bool GameHost::start(std::string& err) {
 
 void GameHost::frame() {
     if (!engine_ || shutDown_) return;
-#ifdef HOST_UI
     // Without a window the device's screen is the UI's screen (a resolution change included).
     auto& screen = engine_->service<UiScreen>();
     if (screen.width() != Device::screenWidth() || screen.height() != Device::screenHeight())
         screen.setSize(Device::screenWidth(), Device::screenHeight());
-#endif
     engine_->step(options_.frameTime);
 }
 
