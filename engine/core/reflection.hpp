@@ -325,39 +325,16 @@ public:
         return *this;
     }
 
-    // A value read and written through operations (not saved in scene files unless `saved`).
-    template <class F>
-    TypeInfo& property(const char* name, F (C::*getter)() const, void (C::*setter)(F) = nullptr, bool saved = false) {
+    // A value read and written through operations (not saved in scene files unless `saved`). The getter
+    // may return by value or by const reference; the setter may take a value or a const reference.
+    template <class G, class S = std::nullptr_t>
+    TypeInfo& property(const char* name, G getter, S setter = nullptr, bool saved = false) {
+        using F = std::decay_t<std::invoke_result_t<G, const C&>>;
         auto acc = std::make_shared<detail::PropertyAccess<F>>();
-        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
-        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(std::move(v)); };
-        rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
-        return *this;
-    }
-    template <class F>
-    TypeInfo& property(const char* name, F (C::*getter)() const, void (C::*setter)(const F&), bool saved = false) {
-        auto acc = std::make_shared<detail::PropertyAccess<F>>();
-        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
-        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(v); };
-        rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
-        return *this;
-    }
-
-    // Getters that hand out a reference to a member.
-    template <class F>
-    TypeInfo& property(const char* name, const F& (C::*getter)() const, void (C::*setter)(const F&) = nullptr,
-                       bool saved = false) {
-        auto acc = std::make_shared<detail::PropertyAccess<F>>();
-        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
-        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(v); };
-        rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
-        return *this;
-    }
-    template <class F>
-    TypeInfo& property(const char* name, const F& (C::*getter)() const, void (C::*setter)(F), bool saved = false) {
-        auto acc = std::make_shared<detail::PropertyAccess<F>>();
-        acc->getter = [getter](void* s) { return (detail::selfAs<C>(s)->*getter)(); };
-        if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(std::move(v)); };
+        acc->getter = [getter](void* s) -> F { return (detail::selfAs<C>(s)->*getter)(); };
+        if constexpr (!std::is_null_pointer_v<S>) {
+            if (setter) acc->setter = [setter](void* s, F v) { (detail::selfAs<C>(s)->*setter)(std::move(v)); };
+        }
         rec_.fields.push_back({name, typeDescOf<F>(), acc, true, saved});
         return *this;
     }
