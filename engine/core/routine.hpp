@@ -4,6 +4,7 @@
 //   startRoutine(Blink(), "Blink");
 #include <coroutine>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -45,30 +46,26 @@ public:
     Routine(const Routine&) = delete;
     ~Routine() {
         if (h_) h_.destroy();
+        h_ = {};
     }
 
     bool done() const { return !h_ || h_.done(); }
     Handle handle() const { return h_; }
     Handle release() { return std::exchange(h_, {}); }
 
-    // Awaiting another routine runs it to its end as part of this one.
-    struct Awaiter;
-    Awaiter operator co_await() &&;
+    // Awaiting another routine runs it to its end as part of this one. The routine is its own awaiter:
+    // g++ 12 destroys other temporaries of a co_await expression twice when a suspended routine is
+    // destroyed, so nothing but the awaiter may own resources there.
+    bool await_ready() const { return done(); }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) {
+        h_.promise().continuation = parent;
+        return h_;
+    }
+    void await_resume() const {}
 
 private:
     Handle h_;
 };
-
-struct Routine::Awaiter {
-    Routine child;
-    bool await_ready() const { return child.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) {
-        child.h_.promise().continuation = parent;
-        return child.h_;
-    }
-    void await_resume() {}
-};
-inline Routine::Awaiter Routine::operator co_await() && { return Awaiter{std::move(*this)}; }
 
 namespace detail {
 // What the running routine waits for; set by the awaitables below.
@@ -105,10 +102,17 @@ struct WaitForFixedUpdate {
     void await_resume() const {}
 };
 
-// Checked once per frame; resumes in the first frame the predicate holds.
+// Checked once per frame; resumes in the first frame the predicate holds. The predicate may capture
+// only trivially destructible things (this, pointers, numbers): g++ 12 destroys the temporaries of a
+// co_await expression twice when the waiting routine is destroyed, which would free a captured
+// string or shared pointer twice. Keep richer state in the routine's own variables.
 struct WaitUntil {
     std::function<bool()> pred;
-    explicit WaitUntil(std::function<bool()> p) : pred(std::move(p)) {}
+    template <class F>
+    explicit WaitUntil(F&& p) : pred(std::forward<F>(p)) {
+        static_assert(std::is_trivially_destructible_v<std::decay_t<F>>,
+                      "capture only pointers and numbers in a WaitUntil predicate");
+    }
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> h) { detail::setWait(h, detail::WaitKind::Until, 0, std::move(pred)); }
     void await_resume() const {}

@@ -221,3 +221,39 @@ TEST_F(RoutineTest, AnUnknownDelayedCallIsReportedAndDropped) {
 }
 
 } // namespace
+
+namespace {
+
+// A routine destroyed while it waits inside a nested routine, or inside a wait whose predicate owns
+// resources, frees everything exactly once.
+class Nester : public Behaviour {
+public:
+    std::shared_ptr<int> token = std::make_shared<int>(1);
+    Routine child(std::shared_ptr<int> t) {
+        co_await WaitForSeconds(10);
+        (void)t;
+    }
+    Routine parent() { co_await child(token); }
+    Routine owningWait() {
+        auto t = token;   // owned by the routine's frame, not by the predicate
+        int* p = t.get();
+        co_await WaitUntil([p] { return *p == 2; });
+    }
+};
+
+TEST_F(EngineTest, DestroyingARoutineMidWaitFreesItsPartsOnce) {
+    auto* g = GameObject::create("n");
+    auto* n = g->addComponent<Nester>();
+    std::weak_ptr<int> watch = n->token;
+    n->startRoutine(n->parent());
+    n->startRoutine(n->owningWait());
+    frames(3);
+    n->token.reset();
+    EXPECT_EQ(watch.use_count(), 2) << "the two waiting routines hold the token";
+    destroy(g);
+    frames(1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(engine->routineCount(), 0u);
+}
+
+} // namespace
