@@ -1,5 +1,7 @@
 #include "game/bootstrap.hpp"
 
+#include "game/services/register.hpp"
+
 #include "engine/core/behaviour.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -32,6 +34,7 @@ void registerBootstrapScene(std::string next) {
     SceneManager::registerScene(kBootstrapScene, [next](Scene& scene) {
         // Creation order is awake order: the store object comes first.
         GameObject::create("DataStorage", scene)->addComponent<DataStorage>();
+        createServiceObjects(scene);
         GameObject* lowMemory = GameObject::create("LowMemory", scene);
         GameObject* reporter = GameObject::create("CrashReporter", &lowMemory->transform());
         reporter->setActive(false);   // shown by LowMemory when it starts

@@ -8,6 +8,7 @@
 #include "game/progress/current_level_display.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/progress/total_cash.hpp"
+#include "game/services/register.hpp"
 
 namespace game {
 
@@ -19,6 +20,7 @@ void registerGameTypes() {
     Reflection::registerClass<PhysicsStepBehaviour, Behaviour>("PhysicsStepBehaviour");
     Reflection::registerClass<SetResulution, Behaviour>("SetResulution");
     Reflection::registerClass<LowMemory, Behaviour>("LowMemory");
+    registerServiceTypes();
 }
 
 } // namespace game

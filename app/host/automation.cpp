@@ -32,6 +32,7 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 
+#include "content/runtime/bot.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 
 namespace app {
@@ -780,8 +781,21 @@ void Automation::addBuiltins() {
     });
 
     addCommand("bot", [](const CommandArgs& a) -> Answer {
-        a.boolean("on");
-        throw AutomationError("no level loaded");
+        const bool on = a.boolean("on");
+        GameObject* player = nullptr;
+        for (GameObject* g : GameObject::findGameObjectsWithTag("Player"))
+            if (g->getComponent<VehicleController>()) {
+                player = g;
+                break;
+            }
+        if (!player) throw AutomationError("no player vehicle: no active object tagged \"Player\" has a VehicleController");
+        if (!on) {
+            game::stopBot(*player);
+            return Answer{{"path", Value(player->path())}, {"on", Value(false)}};
+        }
+        const std::string why = game::startBot(*player);
+        if (!why.empty()) throw AutomationError(why);
+        return Answer{{"path", Value(player->path())}, {"on", Value(true)}};
     });
 
     addCommand("quit", [this](const CommandArgs&) {

@@ -15,7 +15,9 @@
 #include "engine/platform/register.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
+#include "content/runtime/content_scenes.hpp"
 #include "game/bootstrap.hpp"
+#include "game/gameplay/register.hpp"
 #include "game/register_types.hpp"
 
 #include "engine/io/resources.hpp"
@@ -23,6 +25,7 @@
 #include "engine/ui/register.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/audio/register.hpp"
+#include "engine/audio/synth/clips.hpp"
 #include "engine/render/register.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
@@ -72,11 +75,13 @@ void registerAllTypes() {
     registerAnimTypes();
     registerRenderTypes();
     registerAudioTypes();
+    synth::registerSynthClips();   // the game's sounds by name, made on first use
     registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();
     ServiceConfig::defineSettings();
     game::registerGameTypes();
+    game::registerGameplayTypes();
     Reflection::registerClass<TimeControls>("Time");
 }
 
@@ -150,7 +155,8 @@ bool GameHost::applySettings(std::string& err) {
 }
 
 void GameHost::registerScenes() {
-    Resources::setRoot(contentRoot_);
+    // "Loading", "GamePlay" and the resource root of the installed content.
+    game::registerContentScenes(contentRoot_);
     // Until the menus exist there is a small scene to look at.
     const std::string demo = contentRoot_ + "/scenes/Demo.json";
     if (std::filesystem::exists(demo)) registerSceneFile("Demo", demo, dressDemo);
@@ -173,8 +179,10 @@ bool GameHost::start(std::string& err) {
         err = "--data-dir: cannot use \"" + options_.dataDir + "\" as a folder" + (ec ? ": " + ec.message() : "");
         return false;
     }
-    // The services keep their files (analytics log, delivered packs) beside the store.
+    // The services keep their files (analytics log, delivered packs) beside the store; the pack and
+    // its key ship in the content folder unless a setting says otherwise.
     ServiceConfig::setDataDir(options_.dataDir);
+    if (Settings::get().getString("install.dir").empty()) ServiceConfig::setInstallDir(contentRoot_);
     prefs_ = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db");
     PreferenceStore::setCurrent(prefs_.get());
     // One transaction per frame: the changes of a frame are saved whole or not at all.

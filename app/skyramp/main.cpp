@@ -1,5 +1,5 @@
-// skyramp: the game. `--headless` runs it without window or sound device, answering the automation
-// protocol when `--automation` is given.
+// skyramp: the game, in a window; `--headless` runs it without window or sound device, answering the
+// automation protocol when `--automation` is given.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
 #include "app/host/options.hpp"
+#include "app/window/window_app.hpp"
 
 int main(int argc, char** argv) {
     app::HostOptions options;
@@ -20,16 +21,12 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText("skyramp").c_str(), stdout);
         return 0;
     }
-    if (!options.headless) {
-        std::fprintf(stderr,
-                     "skyramp: the game window is not part of this build yet.\n"
-                     "Run it headless instead, e.g.: skyramp --headless --automation -\n");
-        return app::kUsageExitCode;
-    }
     if (!options.automation.empty() && options.automation != "-" && ::access(options.automation.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "skyramp: --automation: cannot read %s\n", options.automation.c_str());
         return app::kUsageExitCode;
     }
+
+    if (!options.headless) return app::runWindowGame(options);
 
     app::GameHost::installSignalHandlers();
     app::GameHost host(options);

@@ -1,0 +1,134 @@
+#include "app/window/game_window.hpp"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/log.hpp"
+
+namespace app {
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+void setGlAttributes(bool es) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+} // namespace
+
+bool displayAvailable(const std::string& program, std::string& message) {
+    if (envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER")) return true;
+    message = program + ": no display to open the game window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+              "  Play without a window:      " + program + " --headless\n"
+              "  Or on a virtual display:    xvfb-run -a " + program + "\n";
+    return false;
+}
+
+GameWindow::~GameWindow() { close(); }
+
+void GameWindow::close() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    context_ = nullptr;
+    window_ = nullptr;
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+    ownsVideo_ = false;
+}
+
+bool GameWindow::open(const WindowConfig& config, std::string& err) {
+    close();
+    // A finger is a finger, and the mouse is the mouse: no events made up for the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The game handles SIGTERM itself (clean quit), SDL must not turn it into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+        err = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    ownsVideo_ = true;
+    // Video and the GL driver stay loaded for the rest of the process (one more reference each): a
+    // window opened again then costs nothing to load, and the libraries SDL would unload keep their
+    // own allocations reachable for the leak checker.
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)kept;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    for (bool es : {true, false}) {
+        setGlAttributes(es);
+        window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, flags);
+        if (!window_) {
+            err = std::string("cannot open the window: ") + SDL_GetError();
+            close();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_) {
+            es_ = es;
+            break;
+        }
+        engine::Log::info(std::string("no OpenGL ") + (es ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (!context_) {
+        err = "neither OpenGL ES 3.0 nor OpenGL 3.3 is available";
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    fullscreen_ = config.fullscreen;
+    setVsync(config.vsync);
+    return true;
+}
+
+void GameWindow::setFullscreen(bool on) {
+    if (!window_ || on == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log::warning(std::string("cannot switch full screen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+void GameWindow::setVsync(bool on) {
+    vsync_ = on;
+    if (!context_) return;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
+        engine::Log::info(std::string("vsync is not available: ") + SDL_GetError());
+}
+
+void GameWindow::drawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+
+void GameWindow::windowSize(int& w, int& h) const {
+    w = h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+}
+
+void GameWindow::present() {
+    if (window_) SDL_GL_SwapWindow(window_);
+}
+
+std::string GameWindow::videoDriver() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+} // namespace app

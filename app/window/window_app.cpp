@@ -1,0 +1,539 @@
+#include "app/window/window_app.hpp"
+
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "app/host/automation.hpp"
+#include "app/host/host.hpp"
+#include "app/window/demo_scene.hpp"
+#include "app/window/frame_stats.hpp"
+#include "app/window/game_window.hpp"
+#include "app/window/window_input.hpp"
+#include "engine/audio/mixer.hpp"
+#include "engine/audio/sdl/sdl_audio.hpp"
+#include "engine/audio/synth/clips.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/platform/desktop/crash_report.hpp"
+#include "engine/platform/desktop/desktop_services.hpp"
+#include "engine/platform/desktop/meminfo.hpp"
+#include "engine/platform/device.hpp"
+#include "engine/platform/platform_record.hpp"
+#include "engine/platform/settings.hpp"
+#include "engine/render/gles/gles_renderer.hpp"
+#include "engine/ui/ui_screen.hpp"
+
+namespace app {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void defineWindowSettings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Settings& s = Settings::get();
+    s.define("window.fullscreen", Value(false), "fill the screen (F11 toggles)");
+    s.define("window.vsync", Value(true), "wait for the display's refresh before showing a frame");
+    s.define("window.pauseOnFocusLoss", Value(true), "stop the game while the window is in the background");
+    s.define("window.backgroundVolume", Value(0.0), "sound level while the window is in the background (0..1)");
+    s.define("window.showStats", Value(false), "draw frame statistics over the game (F3 toggles)");
+    s.define("window.screenshotDir", Value(std::string()), "where F12 saves screenshots (default <data>/screenshots)");
+    Device::defineSettings();
+    desktop::DesktopServices::defineSettings();
+}
+
+int64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+bool parseCount(std::string_view text, int& out) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || p != text.data() + text.size() || v < 0) return false;
+    out = v;
+    return true;
+}
+
+// Loads Mesa's software driver on a worker, if it is where Debian-style systems keep it (beside the
+// SDL library, in dri/). Where it is not, the window simply loads its driver itself.
+void preloadGlDriver() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&SDL_Init), &info) || !info.dli_fname) return;
+    const std::filesystem::path driver = std::filesystem::path(info.dli_fname).parent_path() / "dri" / "swrast_dri.so";
+    std::error_code ec;
+    if (!std::filesystem::exists(driver, ec)) return;
+    std::thread([path = driver.string()] {
+        // Kept loaded: the GL library takes it up when the window opens.
+        dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    }).detach();
+}
+
+} // namespace
+
+bool parseWindowOptions(int& argc, char** argv, WindowOptions& out, std::string& err) {
+    int w = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const size_t eq = arg.find('=');
+        const std::string_view name = arg.substr(0, eq);
+        const bool inlineValue = eq != std::string_view::npos;
+        auto value = [&](std::string_view& v) {
+            if (inlineValue) {
+                v = arg.substr(eq + 1);
+                return true;
+            }
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (name == "--demo") {
+            // The count is optional: "--demo" alone, "--demo=500" or "--demo 500".
+            if (inlineValue) v = arg.substr(eq + 1);
+            else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') v = argv[++i];
+            else v = "40";
+            if (!parseCount(v, out.demoObjects)) {
+                err = "--demo: \"" + std::string(v) + "\" is not a count of objects";
+                return false;
+            }
+        } else if (name == "--demo-cubes" && !inlineValue) {
+            out.demoCubes = true;
+        } else if (name == "--bench-frames") {
+            if (!value(v) || !parseCount(v, out.benchFrames) || out.benchFrames == 0) {
+                err = "--bench-frames needs a number of frames above 0";
+                return false;
+            }
+        } else if (name == "--first-frame" && !inlineValue) {
+            out.reportFirstFrame = true;
+        } else if (name == "--quit-after-first-frame" && !inlineValue) {
+            out.quitAfterFirstFrame = true;
+        } else {
+            argv[w++] = argv[i];
+        }
+    }
+    argc = w;
+    argv[argc] = nullptr;
+    return true;
+}
+
+std::string windowUsageText() {
+    return R"(
+Window options:
+  --demo [N]              play the built-in demo scene with N extra objects (default 40)
+  --demo-cubes            the demo's extra objects are all boxes
+  --bench-frames N        run N frames as fast as possible, print the frame figures and quit
+  --first-frame           print the monotonic time (ns) at which the first frame was shown
+  --quit-after-first-frame
+Keys: F11 full screen, F3 frame statistics, F12 screenshot, Escape back.
+)";
+}
+
+struct WindowApp::Parts {
+    std::unique_ptr<GameHost> host;
+    GameWindow window;
+    GlesRenderer renderer;
+    WindowInput input;
+    FrameStats stats;
+    desktop::DesktopServices services;
+    std::unique_ptr<Automation> automation;
+    Clock::time_point lastPresent{};
+    bool presentedOnce = false;
+    int settingsListener = 0;
+    bool settingsDirty = true;
+    int drawW = 0, drawH = 0, renderW = 0, renderH = 0;
+    bool audioTried = false;
+    bool offscreen = false;   // SDL's offscreen driver: presenting shows nothing and waits for nothing
+    size_t resolutionsSeen = 0;
+    Vec2 renderScale{1.0f};
+};
+
+WindowApp::WindowApp(HostOptions options, WindowOptions window)
+    : options_(std::move(options)), window_(window), parts_(std::make_unique<Parts>()) {
+    defineWindowSettings();
+}
+
+WindowApp::~WindowApp() { close(); }
+
+GameHost& WindowApp::host() { return *parts_->host; }
+const FrameStats& WindowApp::stats() const { return parts_->stats; }
+
+void WindowApp::renderSize(int& w, int& h) const {
+    w = parts_->renderW;
+    h = parts_->renderH;
+}
+
+bool WindowApp::open(std::string& err) {
+    Parts& p = *parts_;
+    // Crash reports from the very start; the data folder is known from the command line.
+    std::string crashErr;
+    if (!desktop::CrashReporter::install(options_.dataDir, crashErr)) Log::warning("crash reports are off: " + crashErr);
+    // Sounds are made on a worker while the rest starts.
+    synth::registerSynthClips();
+    synth::prewarm();
+    // So is the software GL driver's code loaded: most of the window's start is the dynamic loader
+    // binding that driver, and nothing else needs this thread meanwhile.
+    preloadGlDriver();
+
+    p.host = std::make_unique<GameHost>(options_);
+    if (!p.host->start(err)) return false;
+    Engine& eng = p.host->engine();
+    p.services.start(options_.dataDir);
+
+    Settings& s = Settings::get();
+    WindowConfig cfg;
+    cfg.width = s.getInt("screen.width", 1280);
+    cfg.height = s.getInt("screen.height", 720);
+    cfg.fullscreen = s.getBool("window.fullscreen");
+    cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
+    if (!p.window.open(cfg, err)) return false;
+    if (!p.renderer.init(err)) return false;
+    Log::info("window: " + p.window.videoDriver() + ", " + p.renderer.describe());
+    p.offscreen = p.window.videoDriver() == "offscreen";
+    p.settingsListener = s.addListener([this](const std::string& key) {
+        if (key.rfind("window.", 0) == 0) parts_->settingsDirty = true;
+    });
+
+    if (window_.demoObjects >= 0) {
+        registerDemoScene(window_.demoObjects, window_.demoCubes);
+        SceneManager::loadScene(kDemoScene);
+        p.host->frame();   // the switch happens at the end of this frame
+    }
+
+    // The back key's per-frame flag is cleared by the device's own end-of-frame hook: make sure it
+    // exists first, so input read in ours lasts into the next frame.
+    (void)Device::backKeyDown();
+    hook_ = eng.addHook(Phase::EndOfFrame, [this] { onEndOfFrame(); });
+    open_ = true;
+    applySettings();
+    present(false);
+    return true;
+}
+
+void WindowApp::close() {
+    if (!parts_ || !parts_->host) return;
+    Parts& p = *parts_;
+    if (open_) {
+        p.host->engine().removeHook(hook_);
+        Settings::get().removeListener(p.settingsListener);
+        open_ = false;
+    }
+    const bool wasRunning = !p.host->isShutDown();
+    p.host->shutdown();
+    if (Mixer* m = Mixer::find()) m->setBackend(nullptr);
+    if (wasRunning) Log::info("window: closed; quit handlers ran and the store was saved");
+}
+
+void WindowApp::broadcastPause(bool pausedNow) {
+    // Collected first: a behaviour's answer may destroy or create others.
+    std::vector<Ref<Behaviour>> targets;
+    for (GameObject* g : GameObject::allObjects())
+        for (Behaviour* b : g->getComponents<Behaviour>())
+            if (b->isActiveAndEnabled()) targets.emplace_back(b);
+    for (auto& r : targets)
+        if (Behaviour* b = r.get()) b->onApplicationPause(pausedNow);
+}
+
+void WindowApp::setFocus(bool focused) {
+    if (!Settings::get().getBool("window.pauseOnFocusLoss", true)) return;
+    if (focused == !paused_) return;
+    paused_ = !focused;
+    parts_->input.releaseAll();
+    const float background = float(Settings::get().getNumber("window.backgroundVolume", 0.0));
+    if (SdlAudioOutput* out = sdlAudio()) out->setDuck(paused_ ? background : 1.0f);
+    Log::info(paused_ ? "window: in the background; the game waits" : "window: back in front");
+    broadcastPause(paused_);
+    // The time away is not a frame.
+    parts_->lastPresent = Clock::now();
+}
+
+void WindowApp::applySettings() {
+    Parts& p = *parts_;
+    if (!p.settingsDirty) return;
+    p.settingsDirty = false;
+    Settings& s = Settings::get();
+    p.window.setFullscreen(s.getBool("window.fullscreen"));
+    if (window_.benchFrames == 0) p.window.setVsync(s.getBool("window.vsync", true));
+}
+
+void WindowApp::pumpEvents() {
+    Parts& p = *parts_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            quitAsked_ = true;
+            Application::quit();
+            continue;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
+            continue;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) {
+                std::string err;
+                if (e.key.keysym.sym == SDLK_F11) {
+                    Settings::get().set("window.fullscreen", Value(!p.window.fullscreen()), err);
+                    continue;
+                }
+                if (e.key.keysym.sym == SDLK_F3) {
+                    Settings::get().set("window.showStats", Value(!Settings::get().getBool("window.showStats")), err);
+                    continue;
+                }
+                if (e.key.keysym.sym == SDLK_F12) {
+                    screenshotAsked_ = true;
+                    continue;
+                }
+            }
+            break;
+        default: break;
+        }
+        p.input.handle(e);
+    }
+}
+
+void WindowApp::onEndOfFrame() {
+    if (!open_) return;
+    present(true);
+}
+
+void WindowApp::present(bool stepped) {
+    Parts& p = *parts_;
+    pumpEvents();
+    applySettings();
+    p.input.update();
+    p.services.update(Time::realtimeSinceStartup());
+
+    // Sizes: the window's framebuffer, and what the game asked to render at (a render scale).
+    p.window.drawableSize(p.drawW, p.drawH);
+    int ww = 0, wh = 0;
+    p.window.windowSize(ww, wh);
+    p.drawW = std::max(p.drawW, 1);
+    p.drawH = std::max(p.drawH, 1);
+    Device::reportScreenSize(p.drawW, p.drawH);
+    // A resolution the game asks for is a render scale of the screen it asked on, so a window made
+    // bigger afterwards keeps the same share of its pixels instead of a fixed, stretched size.
+    const auto& asked = PlatformRecord::current().resolutions;
+    if (asked.size() != p.resolutionsSeen) {
+        p.resolutionsSeen = asked.size();
+        p.renderScale = Vec2(std::clamp(float(asked.back().width) / float(p.drawW), 0.1f, 1.0f),
+                             std::clamp(float(asked.back().height) / float(p.drawH), 0.1f, 1.0f));
+    }
+    p.renderW = std::max(1, int(std::lround(float(p.drawW) * p.renderScale.x)));
+    p.renderH = std::max(1, int(std::lround(float(p.drawH) * p.renderScale.y)));
+    p.host->engine().service<UiScreen>().setSize(p.renderW, p.renderH);
+    p.input.setGeometry(ww, wh, p.renderW, p.renderH);
+
+    if (Settings::get().getBool("window.showStats")) {
+        const RenderCounters& c = p.renderer.counters();
+        char line[160];
+        std::snprintf(line, sizeof line, "draw calls %d (ui %d)  objects %d  culled %d  triangles %lld", c.drawCalls,
+                      c.uiDrawCalls, c.objects, c.culled, (long long)c.triangles);
+        char size[96];
+        std::snprintf(size, sizeof size, "%dx%d of %dx%d  %s", p.renderW, p.renderH, p.drawW, p.drawH,
+                      paused_ ? "paused" : "");
+        p.renderer.setOverlay({p.stats.summary(), line, size, p.renderer.describe()});
+    } else {
+        p.renderer.setOverlay({});
+    }
+    p.renderer.render(p.drawW, p.drawH, p.renderW, p.renderH);
+
+    if (screenshotAsked_) {
+        screenshotAsked_ = false;
+        std::string dir = Settings::get().getString("window.screenshotDir");
+        if (dir.empty()) dir = (std::filesystem::path(options_.dataDir) / "screenshots").string();
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        char name[64];
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        std::strftime(name, sizeof name, "skyramp-%Y%m%d-%H%M%S.png", &tm);
+        RgbaImage img;
+        std::string err;
+        const std::string path = (std::filesystem::path(dir) / name).string();
+        if (p.renderer.readPixels(img) && writePng(path, img, err)) Log::info("screenshot: " + path);
+        else Log::warning("screenshot failed: " + err);
+    }
+    if (p.offscreen) p.renderer.finish();
+    p.window.present();
+
+    const auto now = Clock::now();
+    if (p.presentedOnce && stepped) p.stats.add(std::chrono::duration<double>(now - p.lastPresent).count());
+    p.lastPresent = now;
+    p.presentedOnce = true;
+    if (!firstFrameShown_) {
+        firstFrameShown_ = true;
+        if (window_.reportFirstFrame) {
+            std::printf("first-frame-ns %lld\n", (long long)monotonicNs());
+            std::fflush(stdout);
+        }
+    }
+    // Sound comes up after the first picture, so the window appears without waiting for the device.
+    if (!p.audioTried) {
+        p.audioTried = true;
+        installSdlAudio();
+    }
+}
+
+void WindowApp::frame(float dt) {
+    if (!open_) return;
+    if (paused_) {
+        // Nothing moves; the window still answers and shows the last state.
+        present(false);
+        return;
+    }
+    parts_->host->engine().step(dt);   // the end-of-frame hook draws and presents
+}
+
+bool WindowApp::capture(RgbaImage& out) {
+    Parts& p = *parts_;
+    if (!open_) return false;
+    p.renderer.render(p.drawW, p.drawH, p.renderW, p.renderH);
+    const bool ok = p.renderer.readPixels(out);
+    p.window.present();
+    return ok;
+}
+
+bool WindowApp::saveScreenshot(const std::string& path, std::string& err) {
+    RgbaImage img;
+    if (!capture(img)) {
+        err = "nothing has been drawn yet";
+        return false;
+    }
+    return writePng(path, img, err);
+}
+
+void WindowApp::addAutomationCommands() {
+    parts_->automation->addCommand("screenshot", [this](const CommandArgs& a) -> Automation::Answer {
+        const std::string file = a.string("file");
+        if (file.empty()) throw AutomationError("\"file\" must not be empty");
+        RgbaImage img;
+        if (!capture(img)) throw AutomationError("nothing has been drawn yet");
+        std::string err;
+        if (!writePng(file, img, err)) throw AutomationError(err);
+        return {{"file", Value(file)}, {"width", Value(img.width)}, {"height", Value(img.height)}};
+    });
+    parts_->automation->addCommand("window", [this](const CommandArgs&) -> Automation::Answer {
+        Parts& p = *parts_;
+        const RenderCounters& c = p.renderer.counters();
+        return {{"driver", Value(p.window.videoDriver())},
+                {"gl", Value(p.renderer.describe())},
+                {"es", Value(p.renderer.isEs())},
+                {"size", Value(Value::List{Value(p.drawW), Value(p.drawH)})},
+                {"renderSize", Value(Value::List{Value(p.renderW), Value(p.renderH)})},
+                {"fullscreen", Value(p.window.fullscreen())},
+                {"paused", Value(paused_)},
+                {"drawCalls", Value(c.drawCalls)},
+                {"objects", Value(c.objects)},
+                {"audio", Value(std::string(Mixer::current().backendName()))}};
+    });
+    parts_->automation->addCommand("focus", [this](const CommandArgs& a) -> Automation::Answer {
+        setFocus(a.boolean("focused"));
+        return {{"paused", Value(paused_)}};
+    });
+}
+
+int WindowApp::runRealtime() {
+    Parts& p = *parts_;
+    auto last = Clock::now();
+    while (!p.host->shouldStop() && !quitAsked_) {
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        if (paused_) {
+            frame(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            last = Clock::now();
+            continue;
+        }
+        frame(dt);
+    }
+    return 0;
+}
+
+int WindowApp::runBenchmark() {
+    Parts& p = *parts_;
+    const int warmup = 60;
+    auto last = Clock::now();
+    for (int i = 0; i < warmup && !p.host->shouldStop(); ++i) {
+        const auto now = Clock::now();
+        frame(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+    p.stats.clear();
+    const auto start = Clock::now();
+    last = start;
+    int frames = 0;
+    for (; frames < window_.benchFrames && !p.host->shouldStop(); ++frames) {
+        const auto now = Clock::now();
+        frame(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const RenderCounters& c = p.renderer.counters();
+    std::printf("window-bench driver=%s frames=%d seconds=%.3f fps=%.1f p50ms=%.3f p99ms=%.3f drawcalls=%d "
+                "objects=%d triangles=%lld peakRssMB=%.1f\n",
+                p.window.videoDriver().c_str(), frames, seconds, seconds > 0 ? frames / seconds : 0.0, p.stats.p50Ms(),
+                p.stats.p99Ms(), c.drawCalls, c.objects, (long long)c.triangles, double(desktop::peakResidentKB()) / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+int WindowApp::run(const std::string& program) {
+    std::string message;
+    if (!displayAvailable(program, message)) {
+        std::fputs(message.c_str(), stderr);
+        return kUsageExitCode;
+    }
+    if (!options_.automation.empty() && options_.automation != "-" &&
+        !std::filesystem::exists(options_.automation)) {
+        std::fprintf(stderr, "%s: --automation: cannot read %s\n", program.c_str(), options_.automation.c_str());
+        return kUsageExitCode;
+    }
+    GameHost::installSignalHandlers();
+    std::string err;
+    if (!open(err)) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), err.c_str());
+        close();
+        return kUsageExitCode;
+    }
+    int code = 0;
+    if (window_.quitAfterFirstFrame) {
+        code = 0;
+    } else if (window_.benchFrames > 0) {
+        code = runBenchmark();
+    } else if (!options_.automation.empty()) {
+        parts_->automation = std::make_unique<Automation>(*parts_->host);
+        addAutomationCommands();
+        code = runAutomation(*parts_->host, *parts_->automation, options_.automation);
+    } else {
+        code = runRealtime();
+    }
+    close();
+    return code;
+}
+
+int runWindowGame(const HostOptions& options, const WindowOptions& window, const std::string& program) {
+    WindowApp app(options, window);
+    return app.run(program);
+}
+
+} // namespace app

@@ -1,0 +1,96 @@
+#pragma once
+// The game in a window: the host (settings, engine, store, bootstrap) run in real time, drawn by the GLES
+// renderer, heard through the SDL audio device, played with mouse, touch, keyboard and game controllers.
+//
+// Settings (docs/settings.md): window.fullscreen (false; F11 toggles), window.vsync (true),
+// window.pauseOnFocusLoss (true: the game stops, behaviours hear onApplicationPause(true/false) and the
+// sound ducks to window.backgroundVolume), window.showStats (false; F3 toggles the frame statistics),
+// window.screenshotDir ("": <dataDir>/screenshots; F12 saves one). The window opens at screen.width ×
+// screen.height. A resolution the game asks for (Device::setResolution) becomes a render scale of the
+// window: the frame is drawn with that share of the pixels and stretched; full screen stays with
+// window.fullscreen. Closing the window or SIGTERM ends the run through the host's clean quit.
+// With --automation the commands drive the frames (each one is drawn and shown) and `screenshot`
+// {"file": path} saves the current frame as a PNG.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/host/options.hpp"
+
+namespace engine {
+struct RgbaImage;
+}
+
+namespace app {
+
+class GameHost;
+class FrameStats;
+
+struct WindowOptions {
+    int demoObjects = -1;            // ≥ 0: play the built-in demo scene with that many extra objects
+    bool demoCubes = false;          // the demo's extra objects are all boxes
+    int benchFrames = 0;             // > 0: run that many frames unthrottled, print the figures, quit
+    bool reportFirstFrame = false;   // print "first-frame-ns <CLOCK_MONOTONIC ns>" when the first frame is shown
+    bool quitAfterFirstFrame = false;
+};
+
+// Takes the window's own options out of argv (--demo[=N], --demo-cubes, --bench-frames=N, --first-frame,
+// --quit-after-first-frame), leaving the rest for the host. False with `err` for a bad value.
+bool parseWindowOptions(int& argc, char** argv, WindowOptions& out, std::string& err);
+std::string windowUsageText();
+
+class WindowApp {
+public:
+    WindowApp(HostOptions options, WindowOptions window = {});
+    ~WindowApp();
+    WindowApp(const WindowApp&) = delete;
+    WindowApp& operator=(const WindowApp&) = delete;
+
+    // The whole run: display check, start, loop (or automation), clean end. Returns the exit code.
+    int run(const std::string& program = "skyramp");
+
+    // ---- the parts of run(), for tests and benchmarks ----
+    // Starts the host, opens the window, the renderer and the services, shows the first frame.
+    bool open(std::string& err);
+    // One real-time frame: input, the engine's step of `dt` seconds, drawing, presenting.
+    void frame(float dt);
+    // Draws the current state again (no step) and reads it back before presenting it.
+    bool capture(engine::RgbaImage& out);
+    bool saveScreenshot(const std::string& path, std::string& err);
+    // Ends the run cleanly (quit handlers, store commit); later calls do nothing.
+    void close();
+
+    GameHost& host();
+    const FrameStats& stats() const;
+    bool paused() const { return paused_; }
+    // The size the last frame was laid out and drawn at (the window's, unless the game scaled it).
+    void renderSize(int& w, int& h) const;
+    // Lost or regained focus, as the window reports it (tests call it directly).
+    void setFocus(bool focused);
+
+private:
+    struct Parts;
+    void onEndOfFrame();
+    void pumpEvents();
+    void applySettings();
+    void present(bool stepped);
+    void broadcastPause(bool paused);
+    int runRealtime();
+    int runBenchmark();
+    void addAutomationCommands();
+
+    HostOptions options_;
+    WindowOptions window_;
+    std::unique_ptr<Parts> parts_;
+    bool open_ = false;
+    bool paused_ = false;
+    bool quitAsked_ = false;
+    bool firstFrameShown_ = false;
+    bool screenshotAsked_ = false;
+    int hook_ = 0;
+};
+
+int runWindowGame(const HostOptions& options, const WindowOptions& window = {}, const std::string& program = "skyramp");
+
+} // namespace app

@@ -1,0 +1,138 @@
+#pragma once
+// GL objects owned by the backend: programs, meshes, textures and streaming buffers. Internal to
+// engine/render/gles (includes GL).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/gles/gl_api.hpp"
+
+namespace engine::gles {
+
+// A linked program with its uniform locations looked up once.
+class Program {
+public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Compiles `vertex` and `fragment` after the version header and `defines` ("#define X\n" lines).
+    // Attribute locations come from layout qualifiers in the sources. On failure `err` holds the
+    // driver's log with the stage named.
+    bool build(std::string_view name, std::string_view defines, std::string_view vertex, std::string_view fragment,
+               std::string& err);
+    GLuint id() const { return id_; }
+    // -1 when the program has no such (active) uniform.
+    GLint uniform(const char* name) const;
+    void use() const { gl.UseProgram(id_); }
+
+private:
+    GLuint id_ = 0;
+    mutable std::vector<std::pair<std::string, GLint>> cache_;
+};
+
+// Interleaved vertex layout of every lit mesh: position, normal, uv, colour.
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+// What a mesh upload reads: arrays of equal length (normals, uvs and colours may be absent).
+struct MeshSource {
+    const Vec3* positions = nullptr;
+    const Vec3* normals = nullptr;
+    const Vec2* uvs = nullptr;
+    const Color* colors = nullptr;
+    size_t vertexCount = 0;
+    const uint32_t* indices = nullptr;   // triangles; absent means 0, 1, 2, ...
+    size_t indexCount = 0;
+};
+
+// Per instance: the model matrix's top three rows (12 floats) and a colour (4).
+inline constexpr int kInstanceFloats = 16;
+
+enum class AttribSlot : GLuint {
+    Position = 0,
+    Normal = 1,
+    Uv = 2,
+    Color = 3,
+    Row0 = 4,          // three rows: 4..6
+    InstanceColor = 7,
+};
+
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    ~GpuMesh();
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    // Replaces the contents; missing normals are computed from the triangles (averaged where
+    // triangles share a vertex).
+    // Returns false (and leaves the mesh empty) for indices out of range or no vertices.
+    bool upload(const MeshSource& src, std::string& err);
+    // Binds the mesh's vertex array with the per-instance attributes taken from `instanceBuffer`.
+    void bind(GLuint instanceBuffer, size_t instanceOffset) const;
+    GLsizei indexCount() const { return indexCount_; }
+    GLenum indexType() const { return indexType_; }
+    bool empty() const { return indexCount_ == 0; }
+    // Object-space bounds (for culling).
+    Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+
+private:
+    void release();
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLsizei indexCount_ = 0;
+    GLenum indexType_ = GL_UNSIGNED_SHORT;
+};
+
+enum class TextureFilter { Nearest, Linear, Trilinear };
+enum class TextureWrap { Repeat, Clamp };
+
+class GpuTexture {
+public:
+    GpuTexture() = default;
+    ~GpuTexture();
+    GpuTexture(const GpuTexture&) = delete;
+    GpuTexture& operator=(const GpuTexture&) = delete;
+
+    // RGBA8, rows in the order given: row 0 is where v = 0 samples. Mipmaps are built for Trilinear.
+    void upload2d(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap);
+    GLuint id() const { return id_; }
+    GLenum target() const { return target_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
+
+private:
+    void ensure(GLenum target);
+    GLuint id_ = 0;
+    GLenum target_ = GL_TEXTURE_2D;
+    int width_ = 0, height_ = 0;
+};
+
+// A buffer refilled every frame: orphaned on each write so the driver never waits for the GPU.
+class StreamBuffer {
+public:
+    StreamBuffer() = default;
+    ~StreamBuffer();
+    StreamBuffer(const StreamBuffer&) = delete;
+    StreamBuffer& operator=(const StreamBuffer&) = delete;
+
+    void create(GLenum target);
+    // Uploads `bytes` and leaves the buffer bound to its target.
+    void write(const void* data, size_t bytes);
+    GLuint id() const { return id_; }
+
+private:
+    GLuint id_ = 0;
+    GLenum target_ = GL_ARRAY_BUFFER;
+    size_t capacity_ = 0;
+};
+
+} // namespace engine::gles

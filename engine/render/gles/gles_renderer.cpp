@@ -1,0 +1,155 @@
+#include "engine/render/gles/gles_renderer.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/render/gles/gl_api.hpp"
+#include "engine/render/gles/gpu_cache.hpp"
+#include "engine/render/gles/scene_pass.hpp"
+#include "engine/render/gles/ui_pass.hpp"
+
+namespace engine {
+
+using namespace gles;
+
+struct GlesRenderer::Impl {
+    bool ready = false;
+    GpuCache cache;
+    ScenePass scene;
+    UiPass ui;
+    std::vector<std::string> overlay;
+    RenderCounters counters;
+    int64_t frame = 0;
+    int lastWidth = 0, lastHeight = 0;
+    // The lower-resolution target when the game scales the frame down.
+    GLuint fbo = 0, color = 0, depth = 0;
+    int fboWidth = 0, fboHeight = 0;
+
+    ~Impl() {
+        if (!ready) return;
+        if (fbo) gl.DeleteFramebuffers(1, &fbo);
+        if (color) gl.DeleteRenderbuffers(1, &color);
+        if (depth) gl.DeleteRenderbuffers(1, &depth);
+    }
+
+    bool ensureTarget(int w, int h) {
+        if (fbo && fboWidth == w && fboHeight == h) return true;
+        if (!fbo) {
+            gl.GenFramebuffers(1, &fbo);
+            gl.GenRenderbuffers(1, &color);
+            gl.GenRenderbuffers(1, &depth);
+        }
+        gl.BindRenderbuffer(GL_RENDERBUFFER, color);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        fboWidth = w;
+        fboHeight = h;
+        if (!ok) Log::warning("renderer: cannot draw at " + std::to_string(w) + "x" + std::to_string(h) +
+                              "; drawing at the window's size");
+        return ok;
+    }
+};
+
+GlesRenderer::GlesRenderer() : impl_(std::make_unique<Impl>()) {}
+GlesRenderer::~GlesRenderer() = default;
+
+bool GlesRenderer::init(std::string& err) {
+    if (!loadGl(err)) return false;
+    if (!impl_->scene.init(err) || !impl_->ui.init(err)) return false;
+    impl_->ready = true;
+    Log::info("renderer: " + describe());
+    return true;
+}
+
+std::string GlesRenderer::describe() const { return gl.version + " (" + gl.renderer + ")"; }
+bool GlesRenderer::isEs() const { return gl.es; }
+
+void GlesRenderer::setOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
+
+const RenderCounters& GlesRenderer::counters() const { return impl_->counters; }
+
+void GlesRenderer::finish() {
+    if (impl_->ready) gl.Finish();
+}
+
+void GlesRenderer::releaseUnused() { impl_->cache.sweep(); }
+
+void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, int renderHeight) {
+    Impl& m = *impl_;
+    if (!m.ready) return;
+    windowWidth = std::max(windowWidth, 1);
+    windowHeight = std::max(windowHeight, 1);
+    renderWidth = std::clamp(renderWidth, 1, windowWidth);
+    renderHeight = std::clamp(renderHeight, 1, windowHeight);
+    ++m.frame;
+    m.cache.beginFrame(m.frame);
+    m.counters = {};
+    const bool scaled = (renderWidth != windowWidth || renderHeight != windowHeight) &&
+                        m.ensureTarget(renderWidth, renderHeight);
+    if (!scaled) renderWidth = windowWidth, renderHeight = windowHeight;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
+    gl.Viewport(0, 0, renderWidth, renderHeight);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.DepthMask(GL_TRUE);
+    // Whatever no camera covers is black, as on a phone.
+    gl.ClearColor(0, 0, 0, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    PassCounters pc;
+    m.scene.draw(m.cache, renderWidth, renderHeight, pc);
+    Mat4 vp;
+    Vec4 viewport;
+    const bool haveMain = m.scene.mainViewProjection(vp, viewport);
+    m.counters.uiDrawCalls = m.ui.draw(m.cache, renderWidth, renderHeight, haveMain ? &vp : nullptr, viewport,
+                                       m.overlay, m.frame);
+    if (scaled) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                           GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    m.counters.drawCalls = pc.drawCalls + m.counters.uiDrawCalls;
+    m.counters.objects = pc.instances;
+    m.counters.culled = pc.culled;
+    m.counters.triangles = pc.triangles;
+    m.counters.textureBytes = m.cache.textureBytes();
+    m.counters.textBytes = m.ui.text().bytes();
+    // A swap flushes too, but not on every driver (a pbuffer's swap does nothing, and unflushed
+    // frames would pile up in a software rasteriser).
+    gl.Flush();
+    m.lastWidth = windowWidth;
+    m.lastHeight = windowHeight;
+    if (m.frame % 600 == 0) m.cache.sweep();
+}
+
+bool GlesRenderer::readPixels(RgbaImage& out) const {
+    const Impl& m = *impl_;
+    if (!m.ready || m.lastWidth <= 0) return false;
+    out.width = m.lastWidth;
+    out.height = m.lastHeight;
+    out.pixels.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+    // GL counts rows from the bottom; pictures from the top.
+    const size_t row = size_t(out.width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < out.height / 2; ++y) {
+        uint8_t* a = &out.pixels[size_t(y) * row];
+        uint8_t* b = &out.pixels[size_t(out.height - 1 - y) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;   // the window is opaque
+    return true;
+}
+
+} // namespace engine

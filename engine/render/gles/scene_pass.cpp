@@ -1,0 +1,582 @@
+#include "engine/render/gles/scene_pass.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/render_world.hpp"
+#include "engine/render/gles/shaders.hpp"
+#include "engine/render/trail_renderer.hpp"
+
+namespace engine::gles {
+
+namespace {
+
+struct EffectVertex {
+    float pos[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+uint8_t unorm(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Frustum planes (a·p + d ≥ 0 inside) of a GL clip-space matrix.
+struct Frustum {
+    Vec4 planes[6];
+    explicit Frustum(const Mat4& m) {
+        const Mat4 t = glm::transpose(m);
+        planes[0] = t[3] + t[0];
+        planes[1] = t[3] - t[0];
+        planes[2] = t[3] + t[1];
+        planes[3] = t[3] - t[1];
+        planes[4] = t[3] + t[2];
+        planes[5] = t[3] - t[2];
+        for (Vec4& p : planes) p /= glm::length(Vec3(p));
+    }
+    bool sphereVisible(const Vec3& c, float r) const {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+};
+
+// A soft round spot: what a particle looks like without a texture of its own.
+std::vector<uint8_t> softDisc(int size) {
+    std::vector<uint8_t> px(size_t(size) * size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            uint8_t* p = &px[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = unorm(a * a * (3 - 2 * a));
+        }
+    return px;
+}
+
+} // namespace
+
+bool ScenePass::init(std::string&) {
+    // Programs are built when first drawn with (a frame without a sky or effects needs neither).
+    buildDome();
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_.upload2d(1, 1, white, TextureFilter::Nearest, TextureWrap::Repeat);
+    const auto disc = softDisc(64);
+    particleTex_.upload2d(64, 64, disc.data(), TextureFilter::Linear, TextureWrap::Clamp);
+    instances_.create(GL_ARRAY_BUFFER);
+    effectVerts_.create(GL_ARRAY_BUFFER);
+    effectIndices_.create(GL_ELEMENT_ARRAY_BUFFER);
+    gl.GenVertexArrays(1, &emptyVao_);
+    gl.GenVertexArrays(1, &effectVao_);
+    gl.BindVertexArray(effectVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, effectVerts_.id());
+    const auto stride = GLsizei(sizeof(EffectVertex));
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, pos)));
+    gl.EnableVertexAttribArray(1);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(EffectVertex, uv)));
+    gl.EnableVertexAttribArray(2);
+    gl.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                           reinterpret_cast<void*>(offsetof(EffectVertex, color)));
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, effectIndices_.id());
+    gl.BindVertexArray(0);
+    return true;
+}
+
+void ScenePass::buildDome() {
+    // A unit sphere: rings from the top pole to the bottom one.
+    constexpr int segments = 24, rings = 16;
+    std::vector<float> pos;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = kPi * float(r) / float(rings);
+        for (int k = 0; k <= segments; ++k) {
+            const float theta = 2.0f * kPi * float(k) / float(segments);
+            pos.insert(pos.end(), {std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)});
+        }
+    }
+    std::vector<uint16_t> idx;
+    for (int r = 0; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+            const auto a = uint16_t(r * (segments + 1) + k), b = uint16_t(a + segments + 1);
+            idx.insert(idx.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
+        }
+    domeIndexCount_ = GLsizei(idx.size());
+    gl.GenVertexArrays(1, &domeVao_);
+    gl.GenBuffers(1, &domeVbo_);
+    gl.GenBuffers(1, &domeIbo_);
+    gl.BindVertexArray(domeVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, domeVbo_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    gl.BindVertexArray(0);
+}
+
+ScenePass::~ScenePass() {
+    if (domeVao_) gl.DeleteVertexArrays(1, &domeVao_);
+    if (domeVbo_) gl.DeleteBuffers(1, &domeVbo_);
+    if (domeIbo_) gl.DeleteBuffers(1, &domeIbo_);
+    if (emptyVao_) gl.DeleteVertexArrays(1, &emptyVao_);
+    if (effectVao_) gl.DeleteVertexArrays(1, &effectVao_);
+}
+
+bool ScenePass::built(Program& p) {
+    if (p.id()) return true;
+    std::string err;
+    bool ok = false;
+    if (&p == &skyGradient_) ok = p.build("sky", "", shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, err);
+    else if (&p == &skyCube_) ok = p.build("sky texture", "", shaders::kSkyTexVertex, shaders::kSkyTexFragment, err);
+    else if (&p == &billboard_) ok = p.build("billboard", "", shaders::kBillboardVertex, shaders::kBillboardFragment, err);
+    if (!ok && !programFailed_) {
+        programFailed_ = true;
+        Log::error("renderer: " + err);
+    }
+    return ok;
+}
+
+Program& ScenePass::surface(uint32_t variant, std::string* errOut) {
+    for (auto& [v, p] : surfaces_)
+        if (v == variant) return *p;
+    std::string defines;
+    if (variant & FeatDetail) defines += "#define DETAIL 1\n";
+    if (variant & FeatEmission) defines += "#define EMISSION 1\n";
+    if (variant & FeatEmissionMap) defines += "#define EMISSION_MAP 1\n";
+    if (variant & FeatUnlit) defines += "#define UNLIT 1\n";
+    if (variant & FeatFog) defines += "#define FOG 1\n";
+    if (variant & FeatPoints) defines += "#define POINTS 1\n";
+    if (variant & FeatNoTexture) defines += "#define NOTEX 1\n";
+    auto p = std::make_unique<Program>();
+    std::string err;
+    if (!p->build("surface", defines, shaders::kSurfaceVertex, shaders::kSurfaceFragment, err)) {
+        if (errOut) *errOut = err;
+        Log::error("renderer: " + err);
+    }
+    surfaces_.emplace_back(variant, std::move(p));
+    return *surfaces_.back().second;
+}
+
+bool ScenePass::mainViewProjection(Mat4& out, Vec4& viewport) const {
+    if (!haveMain_) return false;
+    out = mainViewProj_;
+    viewport = mainViewport_;
+    return true;
+}
+
+void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& counters) {
+    haveMain_ = false;
+    RenderWorld* world = RenderWorld::find();
+    if (!world) return;
+    // Cameras by depth; the list is in enable order, which breaks ties.
+    std::vector<Camera*> cams(world->cameras().begin(), world->cameras().end());
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    Camera* main = Camera::main();
+    for (Camera* c : cams) {
+        if (!c->isActiveAndEnabled()) continue;
+        drawCamera(*c, cache, width, height, counters);
+        if (c == main) {
+            haveMain_ = true;
+            mainViewProj_ = viewProj_;
+        }
+    }
+}
+
+void ScenePass::setFrameUniforms(Program& p) {
+    p.use();
+    gl.UniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    gl.Uniform3f(p.uniform("uLightDir"), lightDir_.x, lightDir_.y, lightDir_.z);
+    gl.Uniform3f(p.uniform("uLightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
+    gl.Uniform3f(p.uniform("uAmbient"), ambient_.x, ambient_.y, ambient_.z);
+    gl.Uniform3f(p.uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
+    gl.Uniform3f(p.uniform("uCameraForward"), cameraForward_.x, cameraForward_.y, cameraForward_.z);
+    gl.Uniform1i(p.uniform("uPointCount"), pointCount_);
+    if (pointCount_ > 0) {
+        gl.Uniform4fv(p.uniform("uPointPos"), pointCount_, glm::value_ptr(pointPos_[0]));
+        for (int i = 0; i < pointCount_; ++i) {
+            const std::string name = "uPointColor[" + std::to_string(i) + "]";
+            gl.Uniform3f(p.uniform(name.c_str()), pointColor_[i].x, pointColor_[i].y, pointColor_[i].z);
+        }
+    }
+    if (fog_) {
+        gl.Uniform3f(p.uniform("uFogColor"), fogColor_.x, fogColor_.y, fogColor_.z);
+        gl.Uniform4f(p.uniform("uFog"), fogParams_.x, fogParams_.y, fogParams_.z, fogParams_.w);
+    }
+    gl.Uniform1i(p.uniform("uMainTex"), 0);
+    gl.Uniform1i(p.uniform("uDetailAlbedo"), 1);
+    gl.Uniform1i(p.uniform("uDetailMask"), 2);
+    gl.Uniform1i(p.uniform("uEmissionMap"), 3);
+}
+
+void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, PassCounters& counters) {
+    const Vec4 r = cam.rect;
+    const int vx = int(std::lround(std::clamp(r.x, 0.0f, 1.0f) * float(width)));
+    const int vy = int(std::lround(std::clamp(r.y, 0.0f, 1.0f) * float(height)));
+    const int vw = std::min(int(std::lround(std::max(r.z, 0.0f) * float(width))), width - vx);
+    const int vh = std::min(int(std::lround(std::max(r.w, 0.0f) * float(height))), height - vy);
+    if (vw <= 0 || vh <= 0) return;
+    gl.Viewport(vx, vy, vw, vh);
+    if (&cam == Camera::main()) mainViewport_ = Vec4(float(vx), float(vy), float(vw), float(vh));
+    const float aspect = float(vw) / float(vh);
+    viewProj_ = cam.projectionMatrix(aspect) * cam.viewMatrix();
+    cameraPos_ = cam.transform().position();
+    cameraForward_ = cam.transform().forward();
+
+    // ---- clear and sky ----
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(vx, vy, vw, vh);
+    gl.DepthMask(GL_TRUE);
+    const std::shared_ptr<Material> skyMat = RenderSettings::skybox();
+    const MaterialState* sky = nullptr;
+    if (skyMat) {
+        const MaterialState& s = cache.material(skyMat);
+        if (s.kind == SurfaceKind::SkyGradient || (s.kind == SurfaceKind::SkyCube && s.skyTex)) sky = &s;
+    }
+    const Color bg = cam.backgroundColor;
+    switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor:
+        gl.ClearColor(bg.r, bg.g, bg.b, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::Depth: gl.Clear(GL_DEPTH_BUFFER_BIT); break;
+    case CameraClearFlags::Nothing: break;
+    }
+    gl.Disable(GL_SCISSOR_TEST);
+
+    // ---- lights and fog of the scene ----
+    RenderWorld& world = *RenderWorld::find();
+    lightColor_ = Vec3(0.0f);
+    lightDir_ = Vec3(0, -1, 0);
+    pointCount_ = 0;
+    bool haveSun = false;
+    for (Light* l : world.lights()) {
+        if (!l->isActiveAndEnabled() || !(cam.cullingMask & (1 << (l->gameObject().layer() & 31)))) continue;
+        const Vec3 c = Vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f);
+        if (l->type == LightType::Directional) {
+            if (haveSun) continue;   // one sun; the first enabled wins
+            haveSun = true;
+            lightDir_ = glm::normalize(l->transform().forward());
+            lightColor_ = c;
+        } else if (pointCount_ < 4) {
+            pointPos_[pointCount_] = Vec4(l->transform().position(), std::max(l->range, 1e-3f));
+            pointColor_[pointCount_] = c;
+            ++pointCount_;
+        }
+    }
+    const Color amb = RenderSettings::ambientLight();
+    ambient_ = Vec3(amb.r, amb.g, amb.b) * RenderSettings::ambientIntensity();
+    fog_ = RenderSettings::fog();
+    if (fog_) {
+        const Color fc = RenderSettings::fogColor();
+        fogColor_ = Vec3(fc.r, fc.g, fc.b);
+        const FogMode m = RenderSettings::fogMode();
+        fogParams_ = Vec4(m == FogMode::Linear ? 1.0f : m == FogMode::Exponential ? 2.0f : 3.0f,
+                          RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance(),
+                          RenderSettings::fogDensity());
+    }
+
+    // ---- what this camera sees ----
+    const Frustum frustum(viewProj_);
+    items_.clear();
+    for (MeshRenderer* mr : world.renderers()) {
+        GameObject& go = mr->gameObject();
+        if (!(cam.cullingMask & (1 << (go.layer() & 31)))) continue;
+        const MeshFilter* filter = go.getComponent<MeshFilter>();
+        if (!filter || !filter->mesh) continue;
+        GpuMesh* gm = cache.mesh(filter->mesh);
+        if (!gm) continue;
+        const Mat4& model = go.transform().localToWorldMatrix();
+        const Vec3 centre = Vec3(model * Vec4((gm->boundsMin + gm->boundsMax) * 0.5f, 1.0f));
+        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        const float radius = glm::length(gm->boundsMax - gm->boundsMin) * 0.5f * scale;
+        if (!frustum.sphereVisible(centre, radius)) {
+            counters.culled++;
+            continue;
+        }
+        const Mesh& mesh = *filter->mesh;
+        const int subs = mesh.subMeshCount();
+        const auto& mats = mr->sharedMaterials;
+        for (int s = 0; s < subs; ++s) {
+            std::shared_ptr<Material> m = s < int(mats.size()) ? mats[size_t(s)] : nullptr;
+            if (!m && !mats.empty()) continue;   // an empty slot draws nothing
+            const MaterialState& st = cache.material(m);
+            if (st.kind == SurfaceKind::SkyGradient || st.kind == SurfaceKind::SkyCube) continue;
+            const SubMesh sm = mesh.subMesh(s);
+            if (sm.indexCount == 0) continue;
+            const bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+            uint64_t key = st.batchKey ^ (uint64_t(reinterpret_cast<uintptr_t>(gm)) * 0x9E3779B97F4A7C15ull);
+            key ^= uint64_t(sm.indexStart) * 0xC2B2AE3D27D4EB4Full;
+            items_.push_back({gm, sm.indexStart, sm.indexCount, &st, model, st.color,
+                              glm::length(centre - cameraPos_), key, mirrored});
+        }
+        counters.instances++;
+    }
+    // Opaque first: instances of one batch together, nearest first, and the batches by their nearest
+    // instance, so the depth test spares the pixels behind. Then the sky where nothing was drawn, then
+    // the blended ones far to near.
+    const auto blendedBegin = std::stable_partition(items_.begin(), items_.end(), [](const Item& i) { return !i.mat->blend; });
+    std::sort(items_.begin(), blendedBegin, [](const Item& a, const Item& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        return a.distance < b.distance;
+    });
+    std::sort(blendedBegin, items_.end(), [](const Item& a, const Item& b) { return a.distance > b.distance; });
+    const size_t split = size_t(blendedBegin - items_.begin());
+    runs_.clear();
+    for (size_t i = 0; i < split;) {
+        size_t j = i + 1;
+        while (j < split && sameBatch(items_[i], items_[j])) ++j;
+        runs_.push_back({i, j, items_[i].distance});
+        i = j;
+    }
+    std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    for (size_t i = split; i < items_.size(); ++i) runs_.push_back({i, i + 1, items_[i].distance});
+
+    // One upload of every instance for this camera, in drawing order.
+    instanceData_.resize(items_.size() * kInstanceFloats);
+    size_t slot = 0;
+    for (Run& r : runs_) {
+        const size_t first = slot;
+        for (size_t i = r.begin; i < r.end; ++i, ++slot) {
+            float* d = &instanceData_[slot * kInstanceFloats];
+            const Item& it = items_[i];
+            const Mat4& m = it.model;   // by columns: row r is m[0][r], m[1][r], m[2][r], m[3][r]
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < 4; ++col) d[row * 4 + col] = m[col][row];
+            d[12] = it.tint.r, d[13] = it.tint.g, d[14] = it.tint.b, d[15] = it.tint.a;
+        }
+        r.instance = first;
+    }
+    if (!items_.empty()) instances_.write(instanceData_.data(), instanceData_.size() * sizeof(float));
+
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+    ++stamp_;
+    const size_t opaqueRuns = runs_.size() - (items_.size() - split);
+    drawRuns(0, opaqueRuns, counters);
+    if (cam.clearFlags == CameraClearFlags::Skybox && sky && !cam.orthographic) drawSky(*sky, cam, aspect, counters);
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_FALSE);
+    gl.Enable(GL_CULL_FACE);
+    drawRuns(opaqueRuns, runs_.size(), counters);
+    drawEffects(cam, viewProj_, cache, counters);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.FrontFace(GL_CCW);
+    gl.BindVertexArray(0);
+}
+
+bool ScenePass::sameBatch(const Item& a, const Item& b) {
+    return a.key == b.key && a.mesh == b.mesh && a.first == b.first && a.count == b.count &&
+           a.mat->batchKey == b.mat->batchKey && a.mirrored == b.mirrored;
+}
+
+void ScenePass::drawRuns(size_t begin, size_t end, PassCounters& counters) {
+    uint32_t currentVariant = ~0u;
+    uint64_t currentBatch = ~0ull;
+    Program* current = nullptr;
+    for (size_t r = begin; r < end; ++r) {
+        const Run& run = runs_[r];
+        const Item& it = items_[run.begin];
+        const MaterialState& m = *it.mat;
+        const uint32_t variant = m.variant | (fog_ ? FeatFog : 0u) |
+                                 (pointCount_ > 0 && !(m.variant & FeatUnlit) ? FeatPoints : 0u);
+        if (variant != currentVariant) {
+            current = &surface(variant);
+            current->use();
+            // Camera-wide uniforms once per program and camera.
+            auto& seen = stamps_[variant];
+            if (seen != stamp_) {
+                setFrameUniforms(*current);
+                seen = stamp_;
+            }
+            currentVariant = variant;
+            currentBatch = ~0ull;
+        }
+        if (m.batchKey != currentBatch) {
+            currentBatch = m.batchKey;
+            gl.Uniform4f(current->uniform("uMainST"), m.mainST.x, m.mainST.y, m.mainST.z, m.mainST.w);
+            gl.ActiveTexture(GL_TEXTURE0);
+            gl.BindTexture(GL_TEXTURE_2D, m.mainTex ? m.mainTex : white_.id());
+            if (m.variant & FeatDetail) {
+                gl.Uniform4f(current->uniform("uDetailST"), m.detailST.x, m.detailST.y, m.detailST.z, m.detailST.w);
+                gl.ActiveTexture(GL_TEXTURE1);
+                gl.BindTexture(GL_TEXTURE_2D, m.detailAlbedo);
+                gl.ActiveTexture(GL_TEXTURE2);
+                gl.BindTexture(GL_TEXTURE_2D, m.detailMask ? m.detailMask : white_.id());
+            }
+            if (m.variant & FeatEmission) {
+                gl.Uniform3f(current->uniform("uEmission"), m.emissionColor.x, m.emissionColor.y, m.emissionColor.z);
+                if (m.variant & FeatEmissionMap) {
+                    gl.ActiveTexture(GL_TEXTURE3);
+                    gl.BindTexture(GL_TEXTURE_2D, m.emissionMap);
+                }
+            }
+            gl.ActiveTexture(GL_TEXTURE0);
+        }
+        // The model's triangles turn counter-clockwise about their normal in its left-handed world, so
+        // on screen the front faces run clockwise; a mirrored object (negative scale) turns them around.
+        gl.FrontFace(it.mirrored ? GL_CCW : GL_CW);
+        it.mesh->bind(instances_.id(), run.instance * kInstanceFloats * sizeof(float));
+        const size_t indexBytes = it.mesh->indexType() == GL_UNSIGNED_SHORT ? 2 : 4;
+        const auto n = GLsizei(run.end - run.begin);
+        gl.DrawElementsInstanced(GL_TRIANGLES, GLsizei(it.count), it.mesh->indexType(),
+                                 reinterpret_cast<void*>(size_t(it.first) * indexBytes), n);
+        counters.drawCalls++;
+        counters.triangles += int64_t(it.count / 3) * n;
+    }
+}
+
+void ScenePass::drawSky(const MaterialState& sky, const Camera& cam, float aspect, PassCounters& counters) {
+    // At depth 1, after the opaque objects: only where nothing else was drawn.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    if (!built(sky.kind == SurfaceKind::SkyCube ? skyCube_ : skyGradient_)) return;
+    if (sky.kind == SurfaceKind::SkyCube) {
+        Program& p = skyCube_;
+        p.use();
+        const glm::mat3 rot = glm::mat3_cast(cam.transform().rotation());
+        gl.UniformMatrix3fv(p.uniform("uCameraRot"), 1, GL_FALSE, glm::value_ptr(rot));
+        const float tanY = std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+        gl.Uniform2f(p.uniform("uTanHalf"), tanY * aspect, tanY);
+        gl.Uniform1f(p.uniform("uRotation"), sky.rotation);
+        gl.Uniform1f(p.uniform("uExposure"), sky.exposure);
+        gl.Uniform3f(p.uniform("uTint"), sky.tint.r, sky.tint.g, sky.tint.b);
+        gl.Uniform1f(p.uniform("uStrip"), sky.skyStrip ? 1.0f : 0.0f);
+        gl.Uniform1i(p.uniform("uTex"), 0);
+        gl.ActiveTexture(GL_TEXTURE0);
+        gl.BindTexture(GL_TEXTURE_2D, sky.skyTex);
+        gl.BindVertexArray(emptyVao_);
+        gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    } else {
+        Program& p = skyGradient_;
+        p.use();
+        const Mat4 viewRot = Mat4(glm::mat3(cam.viewMatrix()));
+        const Mat4 m = cam.projectionMatrix(aspect) * viewRot;
+        gl.UniformMatrix4fv(p.uniform("uViewRotProj"), 1, GL_FALSE, glm::value_ptr(m));
+        gl.Uniform1f(p.uniform("uRotation"), sky.rotation);
+        gl.Uniform1f(p.uniform("uExposure"), sky.exposure);
+        gl.Uniform3f(p.uniform("uTop"), sky.top.r, sky.top.g, sky.top.b);
+        gl.Uniform3f(p.uniform("uHorizon"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
+        gl.Uniform3f(p.uniform("uBottom"), sky.bottom.r, sky.bottom.g, sky.bottom.b);
+        gl.BindVertexArray(domeVao_);
+        gl.DrawElements(GL_TRIANGLES, domeIndexCount_, GL_UNSIGNED_SHORT, nullptr);
+    }
+    gl.DepthMask(GL_TRUE);
+    counters.drawCalls++;
+}
+
+void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& cache, PassCounters& counters) {
+    RenderWorld& world = *RenderWorld::find();
+    struct Run {
+        GLuint texture;
+        Color color;
+        uint32_t first, count;
+    };
+    std::vector<EffectVertex> verts;
+    std::vector<uint32_t> idx;
+    std::vector<Run> runs;
+    const Vec3 right = cam.transform().right(), up = cam.transform().up();
+    auto vert = [&](const Vec3& p, float u, float v, const Color& c) {
+        verts.push_back({{p.x, p.y, p.z}, {u, v}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}});
+    };
+    auto beginRun = [&](GLuint tex, const Color& c) { runs.push_back({tex, c, uint32_t(idx.size()), 0}); };
+
+    for (ParticleSystem* ps : world.particleSystems()) {
+        if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
+        if (!(cam.cullingMask & (1 << (ps->gameObject().layer() & 31)))) continue;
+        beginRun(particleTex_.id(), Color::white());
+        for (const Particle& p : ps->particles()) {
+            const Vec3 c = ps->worldPosition(p);
+            const Vec3 rx = right * (p.size * 0.5f), uy = up * (p.size * 0.5f);
+            const auto base = uint32_t(verts.size());
+            vert(c - rx - uy, 0, 0, p.color);
+            vert(c - rx + uy, 0, 1, p.color);
+            vert(c + rx + uy, 1, 1, p.color);
+            vert(c + rx - uy, 1, 0, p.color);
+            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        runs.back().count = uint32_t(idx.size()) - runs.back().first;
+    }
+
+    for (TrailRenderer* tr : world.trails()) {
+        if (!tr->isActiveAndEnabled()) continue;
+        if (!(cam.cullingMask & (1 << (tr->gameObject().layer() & 31)))) continue;
+        // Oldest first, then the object itself so the ribbon reaches it.
+        std::vector<std::pair<Vec3, float>> pts;
+        for (const TrailPoint& p : tr->points()) pts.emplace_back(p.position, p.age);
+        const Vec3 head = tr->transform().position();
+        if (pts.empty() || glm::length(pts.back().first - head) > 1e-4f) pts.emplace_back(head, 0.0f);
+        if (pts.size() < 2) continue;
+        GLuint tex = particleTex_.id();
+        Color tint = Color::white();
+        if (tr->material) {
+            const MaterialState& m = cache.material(tr->material);
+            tex = m.mainTex ? m.mainTex : white_.id();
+            tint = m.color;
+        } else {
+            tex = white_.id();
+        }
+        beginRun(tex, tint);
+        const size_t n = pts.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 p = pts[i].first;
+            const Vec3 along = pts[std::min(i + 1, n - 1)].first - pts[i > 0 ? i - 1 : 0].first;
+            Vec3 side = glm::cross(along, cameraPos_ - p);
+            const float len = glm::length(side);
+            side = len > 1e-6f ? side / len : right;
+            const float w = tr->widthAt(pts[i].second) * 0.5f;
+            const Color c = tr->colorAt(pts[i].second);
+            const float u = float(i) / float(n - 1);
+            vert(p - side * w, u, 0, c);
+            vert(p + side * w, u, 1, c);
+            if (i + 1 < n) {
+                const auto b = uint32_t(verts.size() - 2);
+                idx.insert(idx.end(), {b, b + 1, b + 3, b, b + 3, b + 2});
+            }
+        }
+        runs.back().count = uint32_t(idx.size()) - runs.back().first;
+    }
+    if (runs.empty() || !built(billboard_)) return;
+
+    billboard_.use();
+    gl.UniformMatrix4fv(billboard_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.Uniform1i(billboard_.uniform("uTex"), 0);
+    gl.BindVertexArray(effectVao_);
+    effectVerts_.write(verts.data(), verts.size() * sizeof(EffectVertex));
+    effectIndices_.write(idx.data(), idx.size() * sizeof(uint32_t));
+    gl.Disable(GL_CULL_FACE);
+    gl.ActiveTexture(GL_TEXTURE0);
+    for (const Run& r : runs) {
+        if (r.count == 0) continue;
+        gl.BindTexture(GL_TEXTURE_2D, r.texture);
+        gl.Uniform4f(billboard_.uniform("uColor"), r.color.r, r.color.g, r.color.b, r.color.a);
+        gl.DrawElements(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
+                        reinterpret_cast<void*>(size_t(r.first) * sizeof(uint32_t)));
+        counters.drawCalls++;
+        counters.triangles += r.count / 3;
+    }
+    gl.BindVertexArray(0);
+}
+
+} // namespace engine::gles

@@ -1,0 +1,100 @@
+#pragma once
+// The 3D part of a frame: for each camera, its clear or sky, the mesh renderers (opaque ones batched into
+// instanced draws, blended ones back to front), then particles and trails. Internal to engine/render/gles.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/gles/gl_resources.hpp"
+#include "engine/render/gles/gpu_cache.hpp"
+
+namespace engine {
+class Camera;
+}
+
+namespace engine::gles {
+
+struct PassCounters {
+    int drawCalls = 0;
+    int instances = 0;     // mesh renderers drawn (after culling)
+    int culled = 0;
+    int64_t triangles = 0;
+};
+
+class ScenePass {
+public:
+    ScenePass() = default;
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
+
+    bool init(std::string& err);
+    // Draws every enabled camera by depth into the bound framebuffer of `width` × `height`.
+    void draw(GpuCache& cache, int width, int height, PassCounters& counters);
+
+    // The view-projection of the camera that draws world-space canvases (the main camera), valid after
+    // draw(); false when there was none.
+    bool mainViewProjection(Mat4& out, Vec4& viewport) const;
+
+private:
+    struct Item {
+        GpuMesh* mesh;
+        uint32_t first, count;       // index range
+        const MaterialState* mat;
+        Mat4 model;
+        Color tint;
+        float distance;              // to the camera, for blended items
+        uint64_t key;
+        bool mirrored;               // negative scale: the triangles wind the other way
+    };
+    void drawCamera(Camera& cam, GpuCache& cache, int width, int height, PassCounters& counters);
+    void drawSky(const MaterialState& sky, const Camera& cam, float aspect, PassCounters& counters);
+    // Instances drawn by one call, in drawing order.
+    struct Run {
+        size_t begin, end;           // in items_
+        float nearest;
+        size_t instance = 0;         // first slot in the instance buffer
+    };
+    static bool sameBatch(const Item& a, const Item& b);
+    void drawRuns(size_t begin, size_t end, PassCounters& counters);
+    void drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& cache, PassCounters& counters);
+    Program& surface(uint32_t variant, std::string* err = nullptr);
+    void buildDome();
+    // Builds a fixed program on first use; false (logged once) when the driver refuses it.
+    bool built(Program& p);
+    bool programFailed_ = false;
+    void setFrameUniforms(Program& p);
+
+    std::vector<std::pair<uint32_t, std::unique_ptr<Program>>> surfaces_;
+    Program skyGradient_, skyCube_, billboard_;
+    StreamBuffer instances_, effectVerts_, effectIndices_;
+    GLuint emptyVao_ = 0, effectVao_ = 0;
+    GLuint domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
+    GLsizei domeIndexCount_ = 0;
+    GpuTexture white_, particleTex_;
+    std::vector<Item> items_;
+    std::vector<Run> runs_;
+    std::map<uint32_t, uint64_t> stamps_;   // per variant: the camera its frame uniforms were set for
+    uint64_t stamp_ = 0;
+    std::vector<float> instanceData_;
+
+    // Per camera, shared by the draws.
+    Mat4 viewProj_{1.0f};
+    Vec3 cameraPos_{0.0f}, cameraForward_{0, 0, 1};
+    Vec3 lightDir_{0, -1, 0}, lightColor_{0.0f}, ambient_{0.4f};
+    int pointCount_ = 0;
+    Vec4 pointPos_[4];
+    Vec3 pointColor_[4];
+    bool fog_ = false;
+    Vec3 fogColor_{0.5f};
+    Vec4 fogParams_{0.0f};
+
+    bool haveMain_ = false;
+    Mat4 mainViewProj_{1.0f};
+    Vec4 mainViewport_{0.0f};
+};
+
+} // namespace engine::gles

@@ -1,0 +1,226 @@
+#pragma once
+// GLSL sources of the backend, written once for GLSL ES 3.00 and GLSL 3.30 (glslHeader() comes first).
+// Internal to engine/render/gles.
+
+namespace engine::gles::shaders {
+
+// Lit and unlit surfaces, instanced: per instance the model matrix's rows and a colour.
+// Light is reckoned per vertex (the look is flat-shaded faces, where that is exact for the sun) and fog
+// from the view depth, which interpolates exactly: a software rasteriser spends its time per pixel.
+// Features by #define: NOTEX (no main texture: nothing to sample), DETAIL (detail albedo under a mask),
+// EMISSION, EMISSION_MAP, UNLIT, FOG, POINTS (up to four point lights).
+inline constexpr const char* kSurfaceVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aRow0;   // the model matrix's top three rows (affine)
+layout(location = 5) in vec4 aRow1;
+layout(location = 6) in vec4 aRow2;
+layout(location = 7) in vec4 aTint;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uCameraForward;
+uniform vec4 uMainST;
+#ifdef DETAIL
+uniform vec4 uDetailST;
+out vec2 vDetailUv;
+#endif
+#ifndef UNLIT
+uniform vec3 uLightDir;      // the way the sun's light travels
+uniform vec3 uLightColor;    // colour × intensity
+uniform vec3 uAmbient;
+#ifdef POINTS
+uniform int uPointCount;
+uniform vec4 uPointPos[4];   // xyz, range
+uniform vec3 uPointColor[4];
+#endif
+#endif
+out vec2 vUv;
+out vec4 vShade;             // vertex colour × tint × light (alpha: colour × tint)
+out float vDepth;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    vec4 world = vec4(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p), 1.0);
+    vUv = aUv * uMainST.xy + uMainST.zw;
+#ifdef DETAIL
+    vDetailUv = aUv * uDetailST.xy + uDetailST.zw;
+#endif
+    vec4 color = aColor * aTint;
+#ifdef UNLIT
+    vShade = color;
+#else
+    // The normal matrix is the inverse transpose of the model's 3×3 part: up to a scale (normalised
+    // away), its columns are the cross products of the model's columns.
+    vec3 c0 = vec3(aRow0.x, aRow1.x, aRow2.x), c1 = vec3(aRow0.y, aRow1.y, aRow2.y), c2 = vec3(aRow0.z, aRow1.z, aRow2.z);
+    vec3 k0 = cross(c1, c2);
+    // A mirrored object (negative determinant) would turn its normals inside out; turn them back.
+    vec3 n = normalize(mat3(k0, cross(c2, c0), cross(c0, c1)) * aNormal) * sign(dot(c0, k0));
+    vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+#ifdef POINTS
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPos[i].xyz - world.xyz;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i] * fall * fall * max(dot(n, d / max(dist, 1e-4)), 0.0);
+    }
+#endif
+    vShade = vec4(color.rgb * light, color.a);
+#endif
+    vDepth = dot(world.xyz - uCameraPos, uCameraForward);
+    gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(
+in vec2 vUv;
+in vec4 vShade;
+in float vDepth;
+#ifdef DETAIL
+in vec2 vDetailUv;
+uniform sampler2D uDetailAlbedo;
+uniform sampler2D uDetailMask;
+#endif
+#ifndef NOTEX
+uniform sampler2D uMainTex;
+#endif
+#ifdef EMISSION
+uniform vec3 uEmission;
+#ifdef EMISSION_MAP
+uniform sampler2D uEmissionMap;
+#endif
+#endif
+#ifdef FOG
+uniform vec3 uFogColor;
+uniform vec4 uFog;           // mode (1 linear, 2 exp, 3 exp2), start, end, density
+#endif
+out vec4 fragColor;
+void main() {
+#ifdef NOTEX
+    vec4 c = vShade;
+#else
+    vec4 c = texture(uMainTex, vUv) * vShade;
+#endif
+#ifdef DETAIL
+    vec3 detail = texture(uDetailAlbedo, vDetailUv).rgb * 2.0;
+    c.rgb *= mix(vec3(1.0), detail, texture(uDetailMask, vUv).a);
+#endif
+#ifdef EMISSION
+#ifdef EMISSION_MAP
+    c.rgb += uEmission * texture(uEmissionMap, vUv).rgb;
+#else
+    c.rgb += uEmission;
+#endif
+#endif
+#ifdef FOG
+    float f;
+    if (uFog.x < 1.5) f = (uFog.z - vDepth) / max(uFog.z - uFog.y, 1e-4);
+    else if (uFog.x < 2.5) f = exp(-uFog.w * vDepth);
+    else f = exp(-(uFog.w * vDepth) * (uFog.w * vDepth));
+    c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
+#endif
+    fragColor = c;
+}
+)";
+
+// The gradient sky: a dome round the camera whose vertices carry the colours, so a pixel only
+// interpolates (the sky is most of many frames' pixels). It sits on the far plane and is drawn after
+// the opaque objects, so it only fills what they left empty.
+inline constexpr const char* kSkyDomeVertex = R"(
+layout(location = 0) in vec3 aPos;   // a unit sphere
+uniform mat4 uViewRotProj;           // projection × the view's rotation
+uniform float uRotation;             // degrees about +Y
+uniform float uExposure;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec3 vColor;
+void main() {
+    float y = aPos.y;
+    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uBottom, pow(-y, 0.5));
+    vColor = c * uExposure;
+    float a = radians(uRotation);
+    vec3 d = vec3(aPos.x * cos(a) + aPos.z * sin(a), aPos.y, -aPos.x * sin(a) + aPos.z * cos(a));
+    vec4 clip = uViewRotProj * vec4(d, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* kSkyDomeFragment = R"(
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The textured sky: a full-screen triangle whose pixels look `_Tex` up by view direction, as a 6:1 strip
+// of cube faces (+X, -X, +Y, -Y, +Z, -Z) or an equirectangular panorama.
+inline constexpr const char* kSkyTexVertex = R"(
+uniform mat3 uCameraRot;     // camera to world (engine axes: +Z ahead)
+uniform vec2 uTanHalf;       // tan of half the field of view, x and y
+uniform float uRotation;     // degrees about +Y
+out vec3 vDir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec3 d = uCameraRot * vec3(p.x * uTanHalf.x, p.y * uTanHalf.y, 1.0);
+    float a = radians(uRotation);
+    vDir = vec3(d.x * cos(a) - d.z * sin(a), d.y, d.x * sin(a) + d.z * cos(a));
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyTexFragment = R"(
+in vec3 vDir;
+uniform float uExposure;
+uniform sampler2D uTex;
+uniform vec3 uTint;
+uniform float uStrip;
+out vec4 fragColor;
+const float PI = 3.14159265;
+void main() {
+    vec3 d = normalize(vDir);
+    vec2 uv;
+    if (uStrip > 0.5) {
+        vec3 ad = abs(d);
+        float face;
+        vec2 st;
+        if (ad.x >= ad.y && ad.x >= ad.z) { face = d.x > 0.0 ? 0.0 : 1.0; st = vec2(d.x > 0.0 ? -d.z : d.z, d.y) / ad.x; }
+        else if (ad.y >= ad.z) { face = d.y > 0.0 ? 2.0 : 3.0; st = vec2(d.x, d.y > 0.0 ? -d.z : d.z) / ad.y; }
+        else { face = d.z > 0.0 ? 4.0 : 5.0; st = vec2(d.z > 0.0 ? d.x : -d.x, d.y) / ad.z; }
+        uv = vec2((face + clamp(st.x * 0.5 + 0.5, 0.002, 0.998)) / 6.0, st.y * 0.5 + 0.5);
+    } else {
+        uv = vec2(atan(d.x, d.z) / (2.0 * PI) + 0.5, asin(clamp(d.y, -1.0, 1.0)) / PI + 0.5);
+    }
+    fragColor = vec4(texture(uTex, uv).rgb * uTint * uExposure, 1.0);
+}
+)";
+
+// Camera-facing particles and trail ribbons: world-space vertices with a colour, textured.
+inline constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kBillboardFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUv) * vColor * uColor;
+}
+)";
+
+} // namespace engine::gles::shaders

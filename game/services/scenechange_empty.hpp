@@ -1,0 +1,18 @@
+#pragma once
+// Bound to an event of a bootstrap scene: moves on to the splash screen.
+#include "engine/core/behaviour.hpp"
+
+namespace game {
+
+using namespace engine;
+
+class ScenechangeEmpty : public Behaviour {
+public:
+    static constexpr const char* kNextScene = "Splash";
+
+    void Chenge();
+
+    static void reflect(TypeInfo<ScenechangeEmpty>& t);
+};
+
+} // namespace game

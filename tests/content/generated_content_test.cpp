@@ -1,0 +1,214 @@
+// What the build generated: the gameplay and loading scenes load and fill every field the game
+// reads, and each vehicle template carries what the game looks up and the tuning of its figures.
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "content/runtime/content_scenes.hpp"
+#include "content_test_support.hpp"
+#include "engine/audio/synth/clips.hpp"
+#include "engine/core/reflection.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/io/scene_file.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/trail_renderer.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "game/gameplay/loading_scene.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "tools/levelgen/catalogue.hpp"
+#include "tools/levelgen/vehicle_builder.hpp"
+
+using namespace engine;
+
+namespace {
+
+class Generated : public contenttest::ContentTest {
+protected:
+    void SetUp() override {
+        ContentTest::SetUp();
+        synth::registerSynthClips();   // the scene's sounds, as the game makes them
+        Resources::setRoot(SKYRAMP_CONTENT_OUT);
+    }
+    GameObject* loadScene(const std::string& name) {
+        const std::string err = loadSceneFileInto(staging, std::string(SKYRAMP_CONTENT_OUT) + "/scenes/" + name + ".json");
+        EXPECT_EQ(err, "");
+        return staging.rootObjects().empty() ? nullptr : staging.rootObjects().front();
+    }
+};
+
+// Reference fields that the run fills, not the scene.
+const std::set<std::string> kFilledAtRun = {"Player", "Opponent", "PreviousCheckPoint", "CampPos", "CutsceneObj", "Obj",
+                                            "StartingPosition", "instance"};
+
+// Every reference (and list of references) of a record reachable from `cls` is set, except those the
+// run fills; names the first that is not.
+void expectFilled(const RecordInfo& rec, void* self, const std::string& path, std::vector<std::string>& empty) {
+    for (const FieldInfo& f : rec.fields) {
+        if (kFilledAtRun.count(f.name) || f.isProperty) continue;
+        void* addr = f.access->address(self);
+        const TypeDesc& t = *f.type;
+        if (t.kind == Kind::Ref && !t.refGet(addr)) empty.push_back(path + f.name);
+        if (t.kind == Kind::Asset && !t.assetGet(addr)) empty.push_back(path + f.name);
+        if (t.kind == Kind::Record) expectFilled(*t.record(), addr, path + f.name + ".", empty);
+        if (t.kind == Kind::List) {
+            const size_t n = t.listSize(addr);
+            const TypeDesc& e = *t.element();
+            // Lists indexed by vehicle number are filled as vehicles are created.
+            if (n == 0 && f.name != "AllPlayers" && f.name != "mainBodyOfCars") empty.push_back(path + f.name + " (empty)");
+            if (f.name == "AllPlayers" || f.name == "mainBodyOfCars") continue;
+            for (size_t i = 0; i < n; ++i) {
+                void* at = t.listAt(addr, i);
+                if (e.kind == Kind::Ref && !e.refGet(at)) empty.push_back(path + f.name + "[" + std::to_string(i) + "]");
+                if (e.kind == Kind::Asset && !e.assetGet(at)) empty.push_back(path + f.name + "[" + std::to_string(i) + "]");
+                if (e.kind == Kind::Record) expectFilled(*e.record(), at, path + f.name + "[" + std::to_string(i) + "].", empty);
+            }
+        }
+    }
+}
+
+TEST_F(Generated, GamePlaySceneFillsEveryFieldOfTheController) {
+    loadScene("GamePlay");
+    game::MainScript* ms = nullptr;
+    for (GameObject* g : staging.rootObjects())
+        if ((ms = g->getComponent<game::MainScript>())) break;
+    ASSERT_NE(ms, nullptr);
+    std::vector<std::string> empty;
+    expectFilled(*Reflection::of<game::MainScript>(), static_cast<Object*>(ms), "", empty);
+    EXPECT_TRUE(empty.empty()) << empty.size() << " unset, first: " << empty.front();
+
+    const levelgen::Catalogue cat = levelgen::readCatalogue(SKYRAMP_CONTENT_SRC);
+    ASSERT_EQ(ms->GameThings.size(), 50u);
+    for (int n = 0; n < 50; ++n) {
+        EXPECT_EQ(ms->GameThings[size_t(n)].Time, cat.level(n)->time) << n;
+        EXPECT_EQ(ms->GameThings[size_t(n)].RewardCash, cat.level(n)->reward) << n;
+    }
+    ASSERT_EQ(ms->multiLevelsIndex.size(), 20u);
+    for (const auto& r : cat.races) EXPECT_EQ(ms->multiLevelsIndex[size_t(r.race)], r.track);
+    EXPECT_EQ(ms->SkyBox_Unique.size(), 7u);
+    EXPECT_EQ(ms->LevelCarSpecValues.size(), 6u);
+    EXPECT_EQ(ms->CanvasObj.failGuid.size(), 3u);
+    EXPECT_EQ(ms->CanvasObj.VehicleInput.size(), 3u);
+    EXPECT_EQ(ms->MultiplayerCars.size(), 3u);
+    EXPECT_GE(ms->LevelStartingAnimation.size(), 24u);
+    EXPECT_GE(ms->AllPlayers.size(), 19u) << "super cars come as their number + 15";
+    // The nitro button is NOSFillBar's grandparent, its second child carries the particles.
+    Transform* nitro = ms->NOSFillBar->transform().parent()->parent();
+    ASSERT_NE(nitro, nullptr);
+    EXPECT_NE(nitro->gameObject().getComponent<Button>(), nullptr);
+    ASSERT_GE(nitro->childCount(), 2);
+    EXPECT_NE(nitro->child(1)->gameObject().getComponent<ParticleSystem>(), nullptr);
+}
+
+TEST_F(Generated, ButtonsAreThumbSized) {
+    loadScene("GamePlay");
+    int buttons = 0;
+    for (GameObject* root : staging.rootObjects())
+        root->visit([&](GameObject& g) {
+            if (auto* b = g.getComponent<Button>()) {
+                auto* rt = g.getComponent<RectTransform>();
+                if (!rt || rt->anchorMin != rt->anchorMax) return false;   // stretched: as big as its parent
+                ++buttons;
+                EXPECT_GE(rt->sizeDelta.x, 96.0f) << g.path();
+                EXPECT_GE(rt->sizeDelta.y, 96.0f) << g.path();
+                (void)b;
+            }
+            return false;
+        });
+    EXPECT_GT(buttons, 20);
+}
+
+TEST_F(Generated, LoadingSceneHasItsBar) {
+    loadScene("Loading");
+    game::LoadingScene* ls = nullptr;
+    for (GameObject* g : staging.rootObjects())
+        if ((ls = g->getComponent<game::LoadingScene>())) break;
+    if (!Reflection::find("LoadingScene")) GTEST_SKIP();
+    ASSERT_NE(ls, nullptr);
+    EXPECT_TRUE(ls->FillBar);
+}
+
+TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
+    const levelgen::Catalogue cat = levelgen::readCatalogue(SKYRAMP_CONTENT_SRC);
+    std::set<float> topSpeeds;
+    for (const levelgen::VehicleDesc& v : cat.vehicles) {
+        std::string err;
+        GameObject* t = Resources::load(v.resourcePath(), err);
+        ASSERT_NE(t, nullptr) << v.resourcePath() << ": " << err;
+        EXPECT_EQ(t->tag(), v.kind == "vehicle" || v.kind == "super" ? "Player" : "Ai") << v.resourcePath();
+        GameObject& model = t->transform().child(0)->gameObject();
+        Transform* body = model.transform().find("CarMainBody");
+        ASSERT_NE(body, nullptr) << v.resourcePath();
+        EXPECT_NE(body->gameObject().getComponent<MeshRenderer>(), nullptr);
+        for (const char* name : {"Trail", "NOSParticles", "boxPosition", "sphereCollider", "ThirdPersonView", "HoodView"})
+            EXPECT_NE(t->transform().find(name), nullptr) << v.resourcePath() << " lacks " << name;
+        EXPECT_NE(t->transform().find("Trail")->gameObject().getComponent<TrailRenderer>(), nullptr);
+        EXPECT_NE(t->transform().find("NOSParticles")->gameObject().getComponent<ParticleSystem>(), nullptr);
+        auto* vc = t->getComponent<VehicleController>();
+        ASSERT_NE(vc, nullptr);
+        EXPECT_NE(t->getComponent<Rigidbody>(), nullptr);
+        const levelgen::VehicleTuning tune = levelgen::tuningFor(v);
+        EXPECT_FLOAT_EQ(vc->maxspeed, tune.maxspeed) << v.resourcePath();
+        EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque) << v.resourcePath();
+        EXPECT_EQ(vc->wheels.size(), 4u);
+        for (const auto& w : vc->wheels) EXPECT_TRUE(w.visual) << v.resourcePath() << ": each wheel has its visual";
+        if (v.kind == "vehicle") topSpeeds.insert(vc->maxspeed);
+    }
+    EXPECT_GE(topSpeeds.size(), 8u) << "the garage's vehicles differ";
+    // Faster in the garage means faster on the road.
+    levelgen::VehicleDesc slow, fast;
+    slow.speed = 30;
+    fast.speed = 80;
+    slow.mass = fast.mass = 1500;
+    EXPECT_LT(levelgen::tuningFor(slow).maxspeed, levelgen::tuningFor(fast).maxspeed);
+}
+
+TEST_F(Generated, InstalledAndPackLevelsAreWhereTheGameLooks) {
+    for (int m = 0; m < 5; ++m) {
+        std::ifstream in(std::string(SKYRAMP_CONTENT_OUT) + "/levels-" + std::to_string(m) + ".json");
+        ASSERT_TRUE(in) << m;
+        const auto j = nlohmann::json::parse(in);
+        for (const auto& l : j["levels"]) {
+            const int n = l["number"];
+            const bool installed = (n >= 20 && n <= 24) || n == 27;
+            EXPECT_EQ(l["installed"].get<bool>(), installed) << n;
+            if (installed) {
+                std::string err;
+                EXPECT_NE(Resources::load(l["resource"].get<std::string>(), err), nullptr) << n << ": " << err;
+            } else {
+                EXPECT_EQ(l["file"].get<std::string>().find("content-pack/" + std::to_string(n) + ".json") != std::string::npos, true) << n;
+            }
+        }
+    }
+}
+
+TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
+    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT), "Loading GamePlay");
+    SceneManager::loadScene("GamePlay");
+    for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);
+    ASSERT_EQ(SceneManager::activeSceneName(), "GamePlay");
+    game::MainScript* ms = game::MainScript::Instance();
+    ASSERT_NE(ms, nullptr);
+    ms->AreenaEnv->setActive(true);   // what the set-up does in the free and derby modes
+    std::string err;
+    GameObject* tmpl = Resources::load("Vehicles/0", err);
+    ASSERT_NE(tmpl, nullptr) << err;
+    GameObject* car = instantiate(*tmpl, ms->FreemodeStartPos->position(), ms->FreemodeStartPos->rotation(), &ms->VehiclesParent->transform());
+    auto* vc = car->getComponent<VehicleController>();
+    const Vec3 from = car->transform().position();
+    vc->holdInputs(1, 0, 0, 0);
+    for (int i = 0; i < 150; ++i) eng->step(0.02f);
+    const Vec3 to = car->transform().position();
+    EXPECT_GT(to.y, -0.5f) << "on the arena floor";
+    EXPECT_GT(glm::length(to - from), 15.0f) << "drove off";
+    EXPECT_GT(car->transform().up().y, 0.8f) << "upright";
+}
+
+} // namespace

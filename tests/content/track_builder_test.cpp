@@ -1,0 +1,225 @@
+// The level builder on small courses, and the structure checks on what it builds: each fault the
+// checks look for is put into a built level by hand and must be reported.
+#include <cmath>
+
+#include "content_test_support.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/vehicle/ai_driver.hpp"
+#include "tools/levelgen/check.hpp"
+
+using namespace levelgen;
+using namespace engine;
+using contenttest::errorOf;
+
+namespace {
+
+class Builder : public contenttest::ContentTest {
+protected:
+    LevelExpectation expect(const GameObject*, bool race = false) const {
+        LevelExpectation e;
+        e.number = info.number;
+        e.mode = info.mode;
+        e.raceTrack = race;
+        e.startUnderFirstChild = info.startUnderFirstChild;
+        for (const JumpInfo& j : info.jumps) e.endsOnJump |= j.final;
+        return e;
+    }
+    static std::vector<std::string> structureErrors(const GameObject& level, const LevelExpectation& e) {
+        CheckResult r;
+        checkStructure(level, e, r);
+        return r.errors;
+    }
+    static GameObject* child(GameObject* g, const char* name) {
+        for (Transform* t : g->transform().children())
+            if (t->gameObject().name() == name) return &t->gameObject();
+        return nullptr;
+    }
+};
+
+const char* kJungle = R"(
+mode 2 look jungle
+level 21 time=90 reward=100
+  start
+  straight 40
+  curve left 40 90
+  ramp up 40 6
+  gap 14 0
+  plank 20 4
+  finish
+end
+)";
+
+TEST_F(Builder, StartPositionWhereEachModeLooks) {
+    GameObject* jungle = build(kJungle);
+    EXPECT_NE(child(jungle, "StartPosition"), nullptr);
+    EXPECT_EQ(child(child(jungle, "Course"), "StartPosition"), nullptr);
+    EXPECT_EQ(child(jungle, "DisplayCars"), nullptr);
+
+    GameObject* ramp = build("mode 0 look city\nlevel 4 time=90 reward=1\n start\n straight 30\n finish\nend\n");
+    ASSERT_EQ(ramp->transform().child(0)->gameObject().name(), "Course");
+    EXPECT_NE(child(child(ramp, "Course"), "StartPosition"), nullptr);
+    EXPECT_EQ(child(ramp, "StartPosition"), nullptr);
+    EXPECT_NE(child(ramp, "DisplayCars"), nullptr);
+
+    BuildOptions race;
+    race.raceTrack = true;
+    GameObject* track = build(kJungle, race);
+    GameObject* a = child(track, "StartPosition");
+    GameObject* b = child(track, "AiStartPosition");
+    ASSERT_TRUE(a && b);
+    const float apart = glm::length(a->transform().position() - b->transform().position());
+    EXPECT_GT(apart, 4.0f) << "two cars side by side";
+    EXPECT_LT(apart, 8.0f);
+    EXPECT_TRUE(structureErrors(*track, expect(track, true)).empty());
+}
+
+TEST_F(Builder, BuiltLevelsPassTheStructureChecks) {
+    for (const char* text : {kJungle, R"(
+mode 3 look stunt
+level 33 time=90 reward=1
+  start
+  straight 40
+  loop 12
+  spiral right 40 1.25 20
+  collapse 40
+  mixramps 3
+  rampmover 2
+  showtracks
+  finaljump 20 2
+end
+)"}) {
+        GameObject* level = build(text);
+        const auto errors = structureErrors(*level, expect(level));
+        EXPECT_TRUE(errors.empty()) << errors.front();
+    }
+    GameObject* stunt = staging.rootObjects().back();
+    EXPECT_NE(child(stunt, "SpiralCameraPosition"), nullptr);
+    EXPECT_NE(child(stunt, "SpiralCameraPosition1"), nullptr);
+    EXPECT_NE(child(stunt, "Ramp_Cuts_patch"), nullptr);
+    GameObject* ramps = child(child(child(stunt, "Course"), "Track"), "Ramps");
+    for (const char* n : {"showTrack 2", "showTrack 3", "showTrack 4"}) {
+        ASSERT_NE(child(ramps, n), nullptr) << n;
+        EXPECT_FALSE(child(ramps, n)->activeSelf()) << n << " appears only when its trigger shows it";
+    }
+}
+
+TEST_F(Builder, ChecksFindEachFault) {
+    // A fall zone removed: the road above it is uncovered.
+    GameObject* level = build(kJungle);
+    const LevelExpectation e = expect(level);
+    GameObject* zones = child(level, "FallZones");
+    destroyImmediate(&zones->transform().child(0)->gameObject());
+    auto errors = structureErrors(*level, e);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("no fall zone below"), std::string::npos) << errors[0];
+
+    // A fall zone lifted onto the road.
+    level = build(kJungle);
+    GameObject* z = &child(level, "FallZones")->transform().child(2)->gameObject();
+    z->transform().setPosition(z->transform().position() + Vec3(0, 6.5f, 0));
+    errors = structureErrors(*level, expect(level));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("lies on the road"), std::string::npos) << errors[0];
+
+    // A second start; the route cut short of the finish; a waypoint off the road.
+    level = build(kJungle);
+    GameObject* extra = GameObject::create("StartPosition", &child(level, "Course")->transform());
+    (void)extra;
+    GameObject* wps = child(level, "Waypoints");
+    const int n = wps->transform().childCount();
+    for (int i = n - 1; i > n / 2; --i) destroyImmediate(&wps->transform().child(i)->gameObject());
+    wps->transform().child(1)->setPosition(Vec3(500, 0, 500));
+    errors = structureErrors(*level, expect(level));
+    std::string all;
+    for (const auto& m : errors) all += m + "\n";
+    EXPECT_NE(all.find("exactly one StartPosition"), std::string::npos) << all;
+    EXPECT_NE(all.find("does not pass through the finish"), std::string::npos) << all;
+    EXPECT_NE(all.find("is not over the road"), std::string::npos) << all;
+}
+
+TEST_F(Builder, JumpSpeedIsTheSlowestThatReachesThePad) {
+    build(kJungle);
+    ASSERT_EQ(info.jumps.size(), 1u);
+    const JumpInfo& j = info.jumps[0];
+    // Fly a point from the lip at the kicker's angle (14°) and see where it comes down.
+    auto landsAt = [&](float kmh) {
+        const float v = kmh / 3.6f, a = 14.0f * kDeg2Rad, h = j.takeoff.y - j.landing.y;
+        const float vx = v * std::cos(a), vy = v * std::sin(a);
+        const float t = (vy + std::sqrt(vy * vy + 2 * 9.81f * h)) / 9.81f;
+        return vx * t;
+    };
+    const float gap = glm::length(Vec3(j.landing.x - j.takeoff.x, 0, j.landing.z - j.takeoff.z));
+    EXPECT_GE(landsAt(j.speedKmh), gap + 5.9f) << "lands on the pad";
+    EXPECT_LT(landsAt(j.speedKmh * 0.85f), gap + 6.0f) << "a clearly slower take-off falls short";
+    EXPECT_FALSE(j.final);
+}
+
+TEST_F(Builder, ContentErrorsNameTheStep) {
+    const struct { const char* body; int line; const char* says; } cases[] = {
+        {" straight 30\n start\n finish\n", 3, "before \"start\""},
+        {" start\n ramp down 60 30\n finish\n", 4, "goes down to"},
+        {" start\n ramp sideways 30 2\n finish\n", 4, "ramp goes up or down"},
+        {" start\n curve left 5 90\n finish\n", 4, "radius must be"},
+        {" start\n straight 30\n", 2, "has no finish"},
+        {" start\n finish\n finish\n", 5, "after the finish"},
+        {" start\n straight 30\n finish\n coins 3\n", 6, "after the finish"},
+        {" start\n hover 3\n finish\n", 4, "unknown step \"hover\""},
+        {" start\n plank 20 1\n finish\n", 4, "2.4 m wide"},
+        {" start\n gap 10 90\n finish\n", 4, "drop must be"},
+        {" start\n straight\n finish\n", 4, "missing argument 1"},
+        {" start\n straight far\n finish\n", 4, "must be a number"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("mode 2 look jungle\nlevel 22 time=9 reward=1\n") + c.body + "end\n";
+        const std::string e = errorOf([&] { build(text); });
+        EXPECT_NE(e.find("test.lvl:" + std::to_string(c.line) + ": "), std::string::npos) << c.body << " -> " << e;
+        EXPECT_NE(e.find(c.says), std::string::npos) << c.body << " -> " << e;
+    }
+    EXPECT_NE(errorOf([&] { build("mode 2 look swamp\nlevel 22 time=9 reward=1\n start\n finish\nend\n"); }).find("no look \"swamp\""),
+              std::string::npos);
+}
+
+TEST_F(Builder, ItemsCarryTheirTagsAndRouteMarkers) {
+    GameObject* level = build(R"(
+mode 0 look city
+level 5 time=90 reward=1
+  start
+  coins 4
+  woodbox 2
+  straight 40
+  genbox
+  checkpoint
+  gap 14 0
+  plank 20 4
+  finaljump 20 2
+end
+)");
+    int coins = 0, boxes = 0, gates = 0, takeoffs = 0, narrow = 0;
+    level->visit([&](GameObject& g) {
+        coins += g.compareTag("coin");
+        boxes += g.compareTag("woodBox");
+        gates += g.compareTag("generateBoxCollider");
+        takeoffs += g.name().starts_with("TakeOff");
+        narrow += g.name().starts_with("Narrow");
+        return false;
+    });
+    EXPECT_EQ(coins, 4);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(gates, 1);
+    EXPECT_EQ(takeoffs, 2) << "the jump and the final jump";
+    EXPECT_GE(narrow, 3);
+    GameObject* crate = nullptr;
+    level->visit([&](GameObject& g) { return (crate = g.compareTag("woodBox") ? &g : nullptr) != nullptr; });
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(crate->transform().childCount(), 2) << "child 0 holds the planks that fly, child 1 the whole crate";
+    EXPECT_GE(crate->transform().child(0)->childCount(), 2);
+    ASSERT_EQ(info.jumps.size(), 2u);
+    EXPECT_TRUE(info.jumps[1].final);
+    EXPECT_NE(child(level, "Ramp_Cuts_patch"), nullptr);
+    auto* patch = child(level, "Ramp_Cuts_patch")->getComponent<BoxCollider>();
+    ASSERT_NE(patch, nullptr);
+    EXPECT_FALSE(patch->enabled()) << "the final jump closes it";
+    EXPECT_GT(info.length, 200.0f);
+}
+
+} // namespace

@@ -1,0 +1,435 @@
+// The GLES renderer on a real context (SDL's offscreen driver, ES 3.0 pinned): small scenes whose
+// pictures are read back and checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/window/game_window.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/platform/device.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gles/gles_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/ui/ui_screen.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 320, H = 180;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GlScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+        engine = std::make_unique<Engine>();
+        app::WindowConfig cfg;
+        cfg.width = W;
+        cfg.height = H;
+        cfg.vsync = false;
+        std::string err;
+        if (!window.open(cfg, err)) GTEST_SKIP() << "no GL context here: " << err;
+        ASSERT_TRUE(renderer.init(err)) << err;
+        engine->service<UiScreen>().setSize(W, H);
+        RenderSettings::setAmbientIntensity(0);
+    }
+
+    // A camera at `pos` looking at `target`, clearing to black.
+    Camera* camera(Vec3 pos = Vec3(0, 0, -5), Vec3 target = Vec3(0)) {
+        auto* go = GameObject::create("Camera");
+        go->setTag("MainCamera");
+        go->transform().setPosition(pos);
+        go->transform().lookAt(target);
+        auto* c = go->addComponent<Camera>();
+        c->clearFlags = CameraClearFlags::SolidColor;
+        c->backgroundColor = Color::black();
+        return c;
+    }
+    // A sun shining along +Z (onto faces that look at a camera on -Z).
+    Light* sun(float intensity = 1.0f) {
+        auto* l = GameObject::create("Sun")->addComponent<Light>();
+        l->intensity = intensity;
+        return l;
+    }
+    static std::shared_ptr<Material> lit(Color c) {
+        auto m = std::make_shared<Material>("Lit");
+        m->setColor(c);
+        return m;
+    }
+    GameObject* box(std::shared_ptr<Material> m, Vec3 pos = Vec3(0), Vec3 size = Vec3(2)) {
+        auto* go = GameObject::create("Box");
+        go->transform().setPosition(pos);
+        go->addComponent<MeshFilter>()->mesh = Mesh::box(size);
+        go->addComponent<MeshRenderer>()->setSharedMaterial(std::move(m));
+        return go;
+    }
+    RgbaImage frame(int renderW = W, int renderH = H) {
+        engine->step(1.0f / 60);
+        renderer.render(W, H, renderW, renderH);
+        RgbaImage img;
+        EXPECT_TRUE(renderer.readPixels(img));
+        return img;
+    }
+    static Rgb at(const RgbaImage& img, int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<Engine> engine;
+    app::GameWindow window;
+    GlesRenderer renderer;
+};
+
+} // namespace
+
+TEST_F(GlScene, ContextIsOpenGlEs30) {
+    EXPECT_TRUE(renderer.isEs());
+    EXPECT_NE(renderer.describe().find("OpenGL ES 3.0"), std::string::npos) << renderer.describe();
+}
+
+TEST_F(GlScene, ALitBoxInFrontFillsTheMiddle) {
+    camera();
+    sun();
+    box(lit(Color(1, 0, 0)));
+    const RgbaImage img = frame();
+    ASSERT_EQ(img.width, W);
+    const Rgb c = at(img, W / 2, H / 2);
+    EXPECT_GT(c.r, 200);   // the face toward the camera, in full sun
+    EXPECT_LT(c.g, 20);
+    EXPECT_LT(c.b, 20);
+    const Rgb corner = at(img, 2, 2);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0);
+}
+
+TEST_F(GlScene, FacesTurnedAwayAreNotDrawnButMirroredObjectsAre) {
+    camera();
+    // Inside a big box the camera sees only back faces: nothing is drawn.
+    box(lit(Color(0, 1, 0)), Vec3(0), Vec3(40));
+    Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_EQ(c.r + c.g + c.b, 0);
+    destroyImmediate(GameObject::find("Box"));
+    sun();
+    GameObject* mirrored = box(lit(Color(0, 1, 0)));
+    mirrored->transform().setLocalScale(Vec3(-1, 1, 1));
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.g, 200);
+}
+
+TEST_F(GlScene, EmissionShowsOnlyWithItsKeyword) {
+    camera();
+    auto m = lit(Color::black());
+    m->setColor("_EmissionColor", Color(0, 1, 0));
+    box(m);
+    Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_EQ(c.g, 0);
+    m->enableKeyword("_EMISSION");
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.g, 240);
+    EXPECT_LT(c.r, 10);
+}
+
+TEST_F(GlScene, AmbientLightsTheShadedSide) {
+    camera();
+    RenderSettings::setAmbientLight(Color(1, 1, 1));
+    RenderSettings::setAmbientIntensity(0.5f);
+    box(lit(Color(1, 1, 1)));   // no sun: ambient only
+    const Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_NEAR(c.r, 128, 6);
+}
+
+TEST_F(GlScene, FogHidesWhatIsFar) {
+    camera();
+    sun();
+    RenderSettings::setFog(true);
+    RenderSettings::setFogMode(FogMode::Linear);
+    RenderSettings::setFogColor(Color(0, 0, 1));
+    RenderSettings::setFogStartDistance(1);
+    RenderSettings::setFogEndDistance(3);
+    box(lit(Color(1, 0, 0)));   // its face is 4 m away, beyond the fog's end
+    const Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_LT(c.r, 10);
+    EXPECT_GT(c.b, 245);
+}
+
+TEST_F(GlScene, GradientSkyFillsWhatIsEmpty) {
+    auto* cam = camera(Vec3(0), Vec3(0, 0, 1));
+    cam->clearFlags = CameraClearFlags::Skybox;
+    auto sky = std::make_shared<Material>("Sky/Gradient");
+    sky->setColor("_TopColor", Color(0, 0, 1));
+    sky->setColor("_HorizonColor", Color(0, 1, 0));
+    sky->setColor("_BottomColor", Color(1, 0, 0));
+    RenderSettings::setSkybox(sky);
+    RgbaImage img = frame();
+    Rgb c = at(img, W / 2, H / 2);   // the horizon
+    EXPECT_GT(c.g, 200);
+    cam->transform().lookAt(Vec3(0, 1, 0.001f));   // straight up
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.b, 200);
+    EXPECT_LT(c.g, 60);
+    // An object in front covers the sky.
+    cam->transform().lookAt(Vec3(0, 0, 1));
+    sun();
+    box(lit(Color(1, 1, 1)), Vec3(0, 0, 5));
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.r, 200);
+    EXPECT_GT(c.b, 200);
+}
+
+TEST_F(GlScene, TexturesKeepTheirRowsTheRightWayUp) {
+    camera();
+    auto m = std::make_shared<Material>("Unlit");
+    // Two rows: red at the bottom (row 0), blue at the top.
+    auto t = Texture::create(2, 2, Color(0, 0, 1));
+    t->filter = engine::TextureFilter::Point;
+    t->setPixel(0, 0, Color(1, 0, 0));
+    t->setPixel(1, 0, Color(1, 0, 0));
+    m->setMainTexture(t);
+    auto* quad = GameObject::create("Quad");
+    // A plane facing the camera: +Y of the plane turned toward -Z.
+    quad->transform().setEulerAngles(Vec3(-90, 0, 0));
+    quad->addComponent<MeshFilter>()->mesh = Mesh::plane(3, 3, 1);
+    quad->addComponent<MeshRenderer>()->setSharedMaterial(m);
+    const RgbaImage img = frame();
+    const Rgb low = at(img, W / 2, H / 2 + 20), high = at(img, W / 2, H / 2 - 20);
+    EXPECT_GT(low.r, 200);
+    EXPECT_LT(low.b, 50);
+    EXPECT_GT(high.b, 200);
+    EXPECT_LT(high.r, 50);
+}
+
+TEST_F(GlScene, DetailAndEmissionMapsModulateUnderTheirMasks) {
+    camera();
+    sun();
+    struct Case {
+        float detail;       // grey of the detail albedo (doubled by the shader)
+        float mask;         // alpha of the detail mask
+        float emissionMap;  // grey of the emission map (the emission colour is red)
+        int expectR, expectG;
+    };
+    // White in full sun is 255; a detail of 0.25 under a full mask halves it; the emission adds red.
+    for (const Case c : {Case{0.25f, 1.0f, 0.0f, 128, 128}, Case{0.25f, 0.0f, 0.0f, 255, 255},
+                         Case{0.25f, 1.0f, 1.0f, 255, 128}}) {
+        auto m = lit(Color(1, 1, 1));
+        m->setTexture("_DetailAlbedoMap", Texture::create(1, 1, Color(c.detail, c.detail, c.detail)));
+        m->setTexture("_DetailMask", Texture::create(1, 1, Color(1, 1, 1, c.mask)));
+        m->setTexture("_EmissionMap", Texture::create(1, 1, Color(c.emissionMap, c.emissionMap, c.emissionMap)));
+        m->setColor("_EmissionColor", Color(0.5f, 0, 0));
+        m->enableKeyword("_EMISSION");
+        GameObject* b = box(m);
+        const Rgb px = at(frame(), W / 2, H / 2);
+        EXPECT_NEAR(px.r, c.expectR, 8) << c.detail << " " << c.mask << " " << c.emissionMap;
+        EXPECT_NEAR(px.g, c.expectG, 8);
+        destroyImmediate(b);
+    }
+}
+
+TEST_F(GlScene, PanoramaSkyTurnsWithItsRotation) {
+    auto* cam = camera(Vec3(0), Vec3(1, 0, 0));   // looking along +X
+    cam->clearFlags = CameraClearFlags::Skybox;
+    // An equirectangular picture: the left half red, the right half blue. Looking along +X reads
+    // three quarters across (blue); turned half way round, a quarter across (red).
+    auto pano = Texture::create(8, 4, Color(0, 0, 1));
+    pano->filter = engine::TextureFilter::Point;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) pano->setPixel(x, y, Color(1, 0, 0));
+    auto sky = std::make_shared<Material>("Sky/Cube");
+    sky->setTexture("_Tex", pano);
+    RenderSettings::setSkybox(sky);
+    Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.b, 200);
+    EXPECT_LT(c.r, 50);
+    RenderSettings::setSkyboxRotation(180);
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.r, 200);
+    EXPECT_LT(c.b, 50);
+}
+
+TEST_F(GlScene, SharedMeshesDrawInOneCallWhateverTheirColour) {
+    camera(Vec3(0, 0, -30));
+    sun();
+    const Color colours[4] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+    std::shared_ptr<Material> mats[4];
+    for (int i = 0; i < 4; ++i) mats[i] = lit(colours[i]);
+    auto mesh = Mesh::box(Vec3(0.8f));
+    for (int i = 0; i < 100; ++i) {
+        auto* go = GameObject::create("Box");
+        go->transform().setPosition(Vec3(float(i % 10) - 4.5f, float(i / 10) - 4.5f, 0) * 1.2f);
+        go->addComponent<MeshFilter>()->mesh = mesh;
+        go->addComponent<MeshRenderer>()->setSharedMaterial(mats[(i / 10) % 4]);
+    }
+    const RgbaImage img = frame();
+    EXPECT_EQ(renderer.counters().objects, 100);
+    EXPECT_EQ(renderer.counters().drawCalls, 1);
+    // Each row of boxes keeps its own colour: rows (from the bottom) red, green, blue, yellow, red, ...
+    int reds = 0, greens = 0, blues = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Rgb c = at(img, x, y);
+            reds += c.r > 150 && c.g < 50 && c.b < 50;
+            greens += c.g > 150 && c.r < 50 && c.b < 50;
+            blues += c.b > 150 && c.r < 50 && c.g < 50;
+        }
+    EXPECT_GT(reds, 100);
+    EXPECT_GT(greens, 100);
+    EXPECT_GT(blues, 100);
+}
+
+TEST_F(GlScene, SeeThroughColoursBlendOverWhatIsBehind) {
+    camera();
+    sun();
+    box(lit(Color(1, 0, 0)), Vec3(0, 0, 4));                 // opaque red, behind
+    box(lit(Color(0, 0, 1, 0.5f)), Vec3(0, 0, 0), Vec3(1));   // half see-through blue, in front
+    const Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_NEAR(c.r, 128, 12);
+    EXPECT_NEAR(c.b, 128, 12);
+}
+
+TEST_F(GlScene, OffScreenObjectsAreCulled) {
+    camera();
+    sun();
+    box(lit(Color(1, 0, 0)));
+    box(lit(Color(1, 0, 0)), Vec3(0, 0, -20));   // behind the camera
+    box(lit(Color(1, 0, 0)), Vec3(500, 0, 0));   // far to the side
+    frame();
+    EXPECT_EQ(renderer.counters().objects, 1);
+    EXPECT_EQ(renderer.counters().culled, 2);
+}
+
+TEST_F(GlScene, ParticlesShowAsBillboards) {
+    camera();
+    auto* go = GameObject::create("Sparks");
+    go->setActive(false);
+    auto* ps = go->addComponent<ParticleSystem>();
+    ps->startColor = Color(1, 1, 1);
+    ps->startSize = 1.0f;
+    ps->startSpeed = 0.0f;
+    ps->burstCount = 1;
+    ps->emissionRate = 0;
+    go->setActive(true);
+    frame();
+    ASSERT_GT(ps->particleCount(), 0);
+    const Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.r, 150);   // the soft spot's bright middle
+}
+
+namespace {
+
+// A root canvas with one child placed in reference pixels (top-left origin, 1280 × 720 layout).
+GameObject* uiRect(GameObject& canvas, Vec2 topLeft, Vec2 size) {
+    auto* go = GameObject::create("Element", &canvas.transform());
+    RectTransform& rt = RectTransform::of(*go);
+    rt.anchorMin = rt.anchorMax = Vec2(0, 1);
+    rt.pivot = Vec2(0, 1);
+    rt.sizeDelta = size;
+    rt.setAnchoredPosition(Vec2(topLeft.x, -topLeft.y));
+    return go;
+}
+
+GameObject* canvasObject() {
+    auto* go = GameObject::create("Canvas");
+    RectTransform::of(*go);
+    go->addComponent<Canvas>();
+    return go;
+}
+
+} // namespace
+
+TEST_F(GlScene, UiIsScaledFromTheReferenceLayoutAndTheTopStaysUp) {
+    GameObject* canvas = canvasObject();
+    // The reference layout's top-left quarter: on a 320 × 180 screen, the top-left 160 × 90 pixels.
+    uiRect(*canvas, Vec2(0, 0), Vec2(640, 360))->addComponent<Image>()->color = Color(1, 0, 0);
+    const RgbaImage img = frame();
+    EXPECT_GT(at(img, 10, 10).r, 250);
+    EXPECT_GT(at(img, 155, 85).r, 250);
+    EXPECT_EQ(at(img, 165, 85).r, 0);
+    EXPECT_EQ(at(img, 10, 95).r, 0);
+}
+
+TEST_F(GlScene, FilledImagesShowTheirPart) {
+    GameObject* canvas = canvasObject();
+    auto* img = uiRect(*canvas, Vec2(0, 0), Vec2(1280, 720))->addComponent<Image>();
+    img->color = Color(0, 1, 0);
+    img->type = ImageType::Filled;
+    img->fillMethod = FillMethod::Horizontal;
+    img->setFillAmount(0.25f);
+    const RgbaImage pic = frame();
+    EXPECT_GT(at(pic, 40, 90).g, 250);
+    EXPECT_EQ(at(pic, 120, 90).g, 0);
+}
+
+TEST_F(GlScene, TextIsDarkInsideItsRectangleOnly) {
+    GameObject* canvas = canvasObject();
+    uiRect(*canvas, Vec2(0, 0), Vec2(1280, 720))->addComponent<Image>()->color = Color::white();
+    auto* t = uiRect(*canvas, Vec2(320, 260), Vec2(640, 200))->addComponent<Text>();
+    t->text = "HELLO";
+    t->fontSize = 120;
+    t->bold = true;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color::black();
+    const RgbaImage img = frame();
+    int darkInside = 0, darkOutside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool dark = at(img, x, y).r < 80;
+            // The text's rectangle is x 80..240, y 65..115 on this screen.
+            const bool inside = x >= 80 && x < 240 && y >= 65 && y < 115;
+            (inside ? darkInside : darkOutside) += dark;
+        }
+    EXPECT_GT(darkInside, 300);
+    EXPECT_EQ(darkOutside, 0);
+}
+
+TEST_F(GlScene, OutlinedTextHasBothColours) {
+    GameObject* canvas = canvasObject();
+    uiRect(*canvas, Vec2(0, 0), Vec2(1280, 720))->addComponent<Image>()->color = Color(0.5f, 0.5f, 0.5f);
+    auto* t = uiRect(*canvas, Vec2(0, 0), Vec2(1280, 720))->addComponent<Text>();
+    t->text = "OK";
+    t->fontSize = 300;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->color = Color::white();
+    t->outline = true;
+    t->outlineColor = Color::black();
+    t->outlineWidth = 12;
+    const RgbaImage img = frame();
+    int white = 0, black = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Rgb c = at(img, x, y);
+            white += c.r > 230;
+            black += c.r < 25;
+        }
+    EXPECT_GT(white, 200);
+    EXPECT_GT(black, 200);
+}
+
+TEST_F(GlScene, ALowerResolutionIsStretchedToTheWindow) {
+    camera();
+    sun();
+    box(lit(Color(1, 0, 0)));
+    GameObject* canvas = canvasObject();
+    uiRect(*canvas, Vec2(0, 0), Vec2(640, 360))->addComponent<Image>()->color = Color(0, 1, 0);
+    // Drawn at a quarter of the pixels (the UI laid out for that screen), shown at the window's size.
+    engine->service<UiScreen>().setSize(W / 2, H / 2);
+    const RgbaImage img = frame(W / 2, H / 2);
+    EXPECT_EQ(img.width, W);
+    EXPECT_GT(at(img, W / 2 + 10, H / 2 + 10).r, 200);
+    EXPECT_GT(at(img, 20, 20).g, 250);   // the UI still covers the top-left quarter
+    EXPECT_EQ(at(img, 20, 100).g, 0);
+}

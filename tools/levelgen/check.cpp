@@ -1,0 +1,268 @@
+#include "tools/levelgen/check.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "content/runtime/bot.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/vehicle/ai_driver.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+
+namespace levelgen {
+
+using namespace engine;
+
+namespace {
+
+struct Obb {
+    Vec3 c, ax[3];
+    float h[3];
+    std::string name;
+    bool contains(const Vec3& p, float grow = 0) const {
+        const Vec3 d = p - c;
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(glm::dot(d, ax[i])) > h[i] + grow) return false;
+        return true;
+    }
+};
+
+Obb obbOf(const GameObject& g, const BoxCollider& box) {
+    const Mat4& m = g.transform().localToWorldMatrix();
+    Obb o;
+    o.c = Vec3(m * Vec4(box.center(), 1));
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 col(m[i]);
+        const float len = glm::length(col);
+        o.ax[i] = len > 0 ? col / len : Vec3(0);
+        o.h[i] = len * box.size()[i] * 0.5f;
+    }
+    o.name = g.path();
+    return o;
+}
+
+std::string fmt(const Vec3& v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "(%.0f, %.0f, %.0f)", v.x, v.y, v.z);
+    return b;
+}
+
+GameObject* child(const GameObject& g, std::string_view name) {
+    for (Transform* t : g.transform().children())
+        if (t->gameObject().name() == name) return &t->gameObject();
+    return nullptr;
+}
+
+std::vector<GameObject*> named(const GameObject& root, std::string_view name) {
+    std::vector<GameObject*> out;
+    root.visit([&](GameObject& g) {
+        if (g.name() == name) out.push_back(&g);
+        return false;
+    });
+    return out;
+}
+
+struct LevelShapes {
+    std::vector<Obb> roads, zones;
+};
+
+LevelShapes shapesOf(const GameObject& level) {
+    LevelShapes s;
+    if (GameObject* course = level.transform().childCount() ? &level.transform().child(0)->gameObject() : nullptr)
+        if (GameObject* track = child(*course, "Track"))
+            track->visit([&](GameObject& g) {
+                for (BoxCollider* b : g.getComponents<BoxCollider>())
+                    if (!b->isTrigger() && g.activeSelf()) s.roads.push_back(obbOf(g, *b));
+                return false;
+            });
+    if (GameObject* zones = child(level, "FallZones"))
+        for (Transform* t : zones->transform().children()) {
+            GameObject& g = t->gameObject();
+            if (g.name() == "FallZone Floor") continue;
+            if (auto* b = g.getComponent<BoxCollider>(); b && b->isTrigger()) s.zones.push_back(obbOf(g, *b));
+        }
+    return s;
+}
+
+// The top surface of a slab: its local Y is the slab's thickness.
+Vec3 topPoint(const Obb& r, float u, float v) { return r.c + r.ax[1] * r.h[1] + r.ax[0] * (u * r.h[0]) + r.ax[2] * (v * r.h[2]); }
+
+bool onRoad(const LevelShapes& s, const Vec3& p, float below) {
+    for (const Obb& r : s.roads)
+        for (float d = 0; d <= below; d += 0.25f)
+            if (r.contains(p - Vec3(0, d, 0), 0.05f)) return true;
+    return false;
+}
+
+} // namespace
+
+void checkStructure(const GameObject& level, const LevelExpectation& e, CheckResult& out) {
+    auto err = [&](const std::string& m) { out.errors.push_back(m); };
+    if (level.transform().childCount() == 0) return err("the level has no children");
+    const GameObject& first = level.transform().child(0)->gameObject();
+    const GameObject& startParent = e.startUnderFirstChild ? first : level;
+
+    const auto starts = named(level, "StartPosition");
+    if (starts.size() != 1) err("expected exactly one StartPosition in the level, found " + std::to_string(starts.size()));
+    GameObject* start = child(startParent, "StartPosition");
+    if (!start)
+        err(std::string("no StartPosition ") + (e.startUnderFirstChild ? "under the first child \"" + first.name() + "\"" : "directly under the level"));
+    if (e.raceTrack) {
+        if (!child(startParent, "AiStartPosition")) err("race track without AiStartPosition beside its StartPosition");
+        if (named(level, "AiStartPosition").size() != 1) err("expected exactly one AiStartPosition");
+    }
+    if (e.mode == 0 && !child(level, "DisplayCars")) err("ramp level without DisplayCars");
+    if (e.endsOnJump) {
+        if (named(level, "GameEndingPoint").empty()) err("ends on a jump but has no GameEndingPoint");
+        if (named(level, "Ramp_Cuts_patch").empty()) err("ends on a jump but has no Ramp_Cuts_patch");
+    }
+    GameObject* finish = child(level, "Finish");
+    BoxCollider* finishBox = finish ? finish->getComponent<BoxCollider>() : nullptr;
+    if (!finishBox || !finishBox->isTrigger()) err("no Finish trigger");
+
+    const LevelShapes s = shapesOf(level);
+    if (s.roads.empty()) return err("no drivable slabs under " + first.name() + "/Track");
+
+    // Every drivable slab: a fall zone 3..20 m below each sample of its top, and none on it.
+    int uncovered = 0, covered = 0;
+    std::string firstGap;
+    for (const Obb& r : s.roads) {
+        const int along = std::max(2, int(r.h[2] / 2.0f));
+        for (int i = 0; i <= along; ++i)
+            for (float u : {-0.9f, 0.0f, 0.9f}) {
+                const Vec3 p = topPoint(r, u, -1.0f + 2.0f * float(i) / float(along));
+                bool below = false;
+                for (const Obb& z : s.zones) {
+                    for (float d = 3; d <= 20 && !below; d += 1) below = z.contains(p - Vec3(0, d, 0));
+                    // A car on this road (its body up to 2.5 m above the surface) must never be in a zone.
+                    for (float h : {0.3f, 1.2f, 2.5f})
+                        if (z.contains(p + Vec3(0, h, 0))) {
+                            err("fall zone " + z.name + " lies on the road at " + fmt(p) + " (" + r.name + ")");
+                            break;
+                        }
+                }
+                if (below) ++covered;
+                else if (uncovered++ == 0) firstGap = r.name + " at " + fmt(p);
+            }
+    }
+    if (uncovered) err(std::to_string(uncovered) + " of " + std::to_string(uncovered + covered) + " sampled road points have no fall zone below; first: " + firstGap);
+    if (out.errors.size() > 40) out.errors.resize(40);
+
+    // The route: on the road, no long blind stretches, through the finish.
+    GameObject* wps = child(level, "Waypoints");
+    WaypointContainer* route = wps ? wps->getComponent<WaypointContainer>() : nullptr;
+    if (!route) return err("no Waypoints route");
+    std::vector<Vec3> pts;
+    for (Transform* t : wps->transform().children()) {
+        pts.push_back(t->position());
+        if (!t->gameObject().compareTag("TargetPoint")) err("waypoint " + t->gameObject().name() + " is not tagged TargetPoint");
+        auto* b = t->gameObject().getComponent<BoxCollider>();
+        if (!b || !b->isTrigger()) err("waypoint " + t->gameObject().name() + " has no trigger");
+        if (!onRoad(s, t->position(), 3.0f)) err("waypoint " + t->gameObject().name() + " at " + fmt(t->position()) + " is not over the road");
+    }
+    if (pts.size() < 2) return err("the route has fewer than two waypoints");
+    if (start && glm::length(pts.front() - start->transform().position()) > 40) err("the route starts far from StartPosition");
+    bool throughFinish = false;
+    if (finishBox) {
+        const Obb f = obbOf(*finish, *finishBox);
+        for (size_t i = 0; i + 1 < pts.size() && !throughFinish; ++i) {
+            const float len = glm::length(pts[i + 1] - pts[i]);
+            for (float d = 0; d <= len && !throughFinish; d += 0.5f) throughFinish = f.contains(pts[i] + (pts[i + 1] - pts[i]) * (d / std::max(len, 1e-3f)));
+        }
+    }
+    if (!throughFinish) err("the route does not pass through the finish");
+}
+
+void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out) {
+    std::string error;
+    GameObject* carTemplate = Resources::load("Vehicles/0", error);
+    if (!carTemplate) return out.errors.push_back("Vehicles/0: " + error);
+    GameObject* level = instantiate(levelTemplate);
+    const LevelShapes s = shapesOf(*level);
+    GameObject* start = nullptr;
+    for (GameObject* g : named(*level, "StartPosition")) start = g;
+    GameObject* wps = child(*level, "Waypoints");
+    GameObject* finish = child(*level, "Finish");
+    if (!start || !wps || !finish) return out.errors.push_back("cannot drive: start, route or finish missing");
+    const Obb finishBox = obbOf(*finish, *finish->getComponent<BoxCollider>());
+
+    GameObject* car = instantiate(*carTemplate, start->transform().position(), start->transform().rotation());
+    auto* vc = car->getComponent<VehicleController>();
+    // The same driver the automation bot uses.
+    const std::string why = game::startBot(*car);
+    if (!why.empty()) return out.errors.push_back("cannot drive: " + why);
+    auto* ai = car->getComponent<AIDriver>();
+    out.drove = true;
+
+    out.jumps.assign(e.jumps.size(), JumpResult{});
+    for (size_t j = 0; j < e.jumps.size(); ++j) out.jumps[j].needKmh = e.jumps[j].speedKmh;
+    size_t nextJump = 0;
+    float stuck = 0, t = 0;
+    const float dt = 0.02f;
+    auto lateral = [](const JumpExpectation& j, const Vec3& p) {
+        const Vec3 f(std::sin(j.yaw * kDeg2Rad), 0, std::cos(j.yaw * kDeg2Rad));
+        const Vec3 d = p - j.takeoff;
+        return std::pair<float, float>(glm::dot(d, f), glm::length(d - f * glm::dot(d, f)));
+    };
+    float prevAlong = -1e9f;
+    // LEVELCHECK_TRACE=1 prints the drive twice a second (for tuning a level by hand).
+    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    while (t < timeLimit) {
+        Engine::get().step(dt);
+        t += dt;
+        const Vec3 p = car->transform().position();
+        const float kmh = vc->speed();
+        if (trace && int(t / dt) % 25 == 0) {
+            std::string under = "-";
+            for (const Obb& r : s.roads)
+                for (float d = 0; d <= 3.0f && under == "-"; d += 0.25f)
+                    if (r.contains(p - Vec3(0, d, 0))) under = r.name.substr(r.name.rfind('/') + 1);
+            std::fprintf(stderr, "t=%5.1f pos=%s v=%5.1f target=%5.1f wp=%d on %s\n", t, fmt(p).c_str(), kmh, ai->targetSpeed,
+                         ai->currentWaypoint, under.c_str());
+        }
+        if (nextJump < e.jumps.size()) {
+            const auto [along, side] = lateral(e.jumps[nextJump], p);
+            // Crossing the plane of the lip, near it.
+            if (prevAlong < 0 && along >= 0 && side < 12 && std::fabs(p.y - e.jumps[nextJump].takeoff.y) < 4) {
+                out.jumps[nextJump].gotKmh = kmh;
+                if (kmh < e.jumps[nextJump].speedKmh)
+                    out.errors.push_back("jump " + std::to_string(nextJump) + " at " + fmt(e.jumps[nextJump].takeoff) + ": took off at " +
+                                         std::to_string(int(kmh)) + " km/h, needs " + std::to_string(int(e.jumps[nextJump].speedKmh)));
+                if (e.jumps[nextJump].final) {
+                    out.reached = true;
+                    out.aiSeconds = t;
+                    break;
+                }
+                ++nextJump;
+                prevAlong = -1e9f;
+                continue;
+            }
+            prevAlong = along;
+        }
+        if (finishBox.contains(p, 1.0f)) {
+            out.reached = true;
+            out.aiSeconds = t;
+            break;
+        }
+        for (const Obb& z : s.zones)
+            if (z.contains(p)) {
+                out.errors.push_back("the AI fell at " + fmt(p) + " after " + std::to_string(int(t)) + " s (waypoint " +
+                                     std::to_string(ai->currentWaypoint) + ", into " + z.name + ")");
+                return;
+            }
+        if (p.y < -50) return out.errors.push_back("the AI fell out of the level at " + fmt(p));
+        stuck = kmh < 3 ? stuck + dt : 0;
+        if (stuck > 8) return out.errors.push_back("the AI got stuck at " + fmt(p) + " (waypoint " + std::to_string(ai->currentWaypoint) + ")");
+    }
+    if (!out.reached) out.errors.push_back("the AI did not reach the finish in " + std::to_string(int(timeLimit)) + " s");
+    for (size_t j = 0; j < e.jumps.size(); ++j)
+        if (out.reached && out.jumps[j].gotKmh < 0 && !(e.jumps[j].final && out.reached))
+            out.errors.push_back("the AI never crossed the take-off of jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff));
+}
+
+} // namespace levelgen

@@ -1,0 +1,709 @@
+#include "tools/levelgen/gameplay_scene.hpp"
+
+#include <sstream>
+
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/io/assets.hpp"
+#include "engine/io/resources.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+#include "engine/vehicle/chase_camera.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
+#include "game/gameplay/loading_scene.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "tools/levelgen/vocabulary.hpp"
+
+namespace levelgen {
+
+using namespace engine;
+using game::MainScript;
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> asset(const std::string& path) {
+    std::string err;
+    auto a = std::dynamic_pointer_cast<T>(Assets::resolve(path, T::kAssetType, err));
+    if (!a) throw std::runtime_error(err);
+    return a;
+}
+
+Color rgb(unsigned hex, float a = 1) {
+    return Color(float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f, float(hex & 255) / 255.0f, a);
+}
+
+// ---- UI helpers: positions are reference pixels (1280 × 720) from the anchor ------------------
+
+struct Anchor {
+    Vec2 min, max;
+};
+const Anchor kTopLeft{{0, 1}, {0, 1}}, kTop{{0.5f, 1}, {0.5f, 1}}, kTopRight{{1, 1}, {1, 1}}, kCentre{{0.5f, 0.5f}, {0.5f, 0.5f}},
+    kBottomLeft{{0, 0}, {0, 0}}, kBottom{{0.5f, 0}, {0.5f, 0}}, kBottomRight{{1, 0}, {1, 0}}, kStretch{{0, 0}, {1, 1}};
+
+const unsigned kAccent = 0xff8a1a;   // the gameplay screen's accent
+const unsigned kPanel = 0x141c2c;
+
+GameObject* rect(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, bool active = true) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    auto& rt = RectTransform::of(*g);
+    rt.anchorMin = a.min;
+    rt.anchorMax = a.max;
+    rt.sizeDelta = size;
+    g->transform().setLocalPosition(Vec3(pos, 0));
+    g->setActive(active);
+    return g;
+}
+
+Image* image(GameObject* g, unsigned colour, float alpha = 1, bool raycast = false) {
+    auto* im = g->addComponent<Image>();
+    im->color = rgb(colour, alpha);
+    im->raycastTarget = raycast;
+    return im;
+}
+
+Text* label(GameObject* parent, const std::string& name, const std::string& text, int size, const Anchor& a = kStretch,
+            Vec2 pos = Vec2(0), Vec2 box = Vec2(0), TextAnchor align = TextAnchor::MiddleCenter, unsigned colour = 0xffffff) {
+    GameObject* g = rect(name, parent, a, pos, box);
+    auto* t = g->addComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->bold = true;
+    t->outline = true;   // readable over any sky
+    t->outlineWidth = 3;
+    t->alignment = align;
+    t->color = rgb(colour);
+    t->raycastTarget = false;
+    return t;
+}
+
+// A chunky button of at least 96 × 96 reference pixels (48 dp on a phone).
+GameObject* button(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour,
+                   const std::string& text, MainScript* target = nullptr, const char* method = nullptr, Value arg = Value()) {
+    size = glm::max(size, Vec2(96));
+    GameObject* g = rect(name, parent, a, pos, size);
+    image(g, colour, 1, true);
+    auto* b = g->addComponent<Button>();
+    b->pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
+    if (target && method) {
+        PersistentCall call;
+        call.target = &target->gameObject();
+        call.component = "MainScript";
+        call.method = method;
+        call.arg = arg;
+        b->onClick.calls.push_back(call);
+    }
+    if (!text.empty()) label(g, "Label", text, int(std::min(size.y * 0.38f, 40.0f)));
+    return g;
+}
+
+GameObject* panel(const std::string& name, GameObject* parent, const std::string& title, Vec2 size = Vec2(760, 520)) {
+    GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);
+    image(p, 0x000000, 0.55f, true);   // dims and blocks the game behind
+    GameObject* box = rect("Box", p, kCentre, Vec2(0), size);
+    image(box, kPanel, 0.96f);
+    GameObject* band = rect("Title", box, {{0, 1}, {1, 1}}, Vec2(0, -44), Vec2(0, 88));
+    image(band, kAccent);
+    label(band, "Text", title, 48);
+    return p;
+}
+
+AudioSource* sound(GameObject* parent, const std::string& name, const std::string& clip, bool loop = false) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    auto* s = g->addComponent<AudioSource>();
+    s->playOnAwake = false;
+    s->loop = loop;
+    s->setClip(asset<AudioClip>(clip));
+    return s;
+}
+
+GameObject* node(const std::string& name, GameObject* parent, Vec3 pos = Vec3(0), bool active = true) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    g->transform().setLocalPosition(pos);
+    g->setActive(active);
+    return g;
+}
+
+GameObject* solid(const std::string& name, GameObject* parent, Vec3 pos, Vec3 euler, Vec3 size, const std::string& mat,
+                  const std::string& shape = "box", bool collider = true) {
+    GameObject* g = node(name, parent, pos);
+    g->transform().setLocalEulerAngles(euler);
+    g->transform().setLocalScale(size);
+    g->addComponent<MeshFilter>()->mesh = asset<Mesh>("Meshes/" + shape);
+    g->addComponent<MeshRenderer>()->setSharedMaterial(asset<Material>(mat));
+    if (collider) g->addComponent<BoxCollider>();
+    return g;
+}
+
+ParticleSystem* particles(GameObject* g, unsigned colour, float rate, bool playOnAwake = false) {
+    auto* ps = g->addComponent<ParticleSystem>();
+    ps->playOnAwake = playOnAwake;
+    ps->startColor = rgb(colour);
+    ps->emissionRate = rate;
+    ps->startLifetime = 0.8f;
+    ps->startSpeed = 6;
+    ps->startSize = 0.4f;
+    ps->maxParticles = 300;
+    return ps;
+}
+
+// ---- the arena ---------------------------------------------------------------------------------
+
+void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
+    GameObject* env = node("AreenaEnv", sceneRoot, Vec3(0), false);
+    const float h = a.size * 0.5f;
+    solid("Ground", env, Vec3(0, -0.5f, 0), Vec3(0), Vec3(a.size, 1, a.size), "Materials/StuntRoad");
+    for (int i = 0; i < 4; ++i) {
+        const bool alongX = i < 2;
+        const float s = (i % 2) ? 1.0f : -1.0f;
+        solid("Wall " + std::to_string(i), env, alongX ? Vec3(0, a.wall * 0.5f, s * h) : Vec3(s * h, a.wall * 0.5f, 0), Vec3(0),
+              alongX ? Vec3(a.size, a.wall, 2) : Vec3(2, a.wall, a.size), i % 2 ? "Colors/ffd21a" : "Colors/e0284a");
+    }
+    int k = 0;
+    // Ramps as tilted slabs: a box collider then has the ramp's true shape.
+    for (const auto& r : a.ramps) {
+        const float pitch = std::atan2(r.height, r.length) * kRad2Deg;
+        const float len = std::sqrt(r.length * r.length + r.height * r.height);
+        const Quat q = quatFromEuler(Vec3(-pitch, r.yaw, 0));
+        const Vec3 centre = Vec3(r.x, r.height * 0.5f, r.z) - q * Vec3(0, 0.5f, 0);
+        solid("Ramp " + std::to_string(k++), env, centre, eulerFromQuat(q), Vec3(r.width, 1.0f, len), "Materials/Ramp");
+    }
+    GameObject* start = node("FreemodeStartPos", env, a.start + Vec3(0, 1.0f, 0));
+    start->transform().setLocalEulerAngles(Vec3(0, a.startYaw, 0));
+    ms.FreemodeStartPos = &start->transform();
+
+    // Free mode: coins lying about, pickup sets laid out one after another.
+    GameObject* free = node("FreeModeEnv", env, Vec3(0), false);
+    GameObject* coinParent = node("Coins", free);
+    for (int i = 0; i < 24; ++i) {
+        const float ang = float(i) / 24.0f * 2 * kPi;
+        GameObject* holder = node("Coin " + std::to_string(i), coinParent, Vec3(std::cos(ang) * h * 0.6f, 1.3f, std::sin(ang) * h * 0.6f));
+        GameObject* c = solid("coin", holder, Vec3(0), Vec3(0, 0, 90), Vec3(1.1f, 0.2f, 1.1f), "Materials/Coin", "cylinder", false);
+        c->setTag("coin");
+        auto* sc = c->addComponent<SphereCollider>();
+        sc->setIsTrigger(true);
+        sc->setRadius(0.9f);
+        attachItem(*c, "coin");
+    }
+    Value::List posers, pickups, effects;
+    GameObject* sets = node("DiamondSets", free);
+    for (size_t s = 0; s < a.gemSets.size(); ++s) {
+        const auto& g = a.gemSets[s];
+        GameObject* set = node("Set " + std::to_string(s), sets, Vec3(g.x, 1.2f, g.z));
+        // Eleven places: five on the way in, the gem (index 5) at the centre, five on the way out.
+        for (int j = 0; j < 11; ++j) {
+            const float t = float(j - 5) / 5.0f;
+            node("P" + std::to_string(j), set, Vec3(t * g.radius, 0, std::fabs(t) * g.radius * 0.4f));
+        }
+        posers.push_back(Value(static_cast<Object*>(&set->transform())));
+    }
+    GameObject* pickParent = node("Pickups", free);
+    for (int j = 0; j < 11; ++j) {
+        GameObject* p = solid(j == 5 ? "Gem" : "Pickup " + std::to_string(j), pickParent, Vec3(0, 1.2f, 0), Vec3(0),
+                              j == 5 ? Vec3(1.6f) : Vec3(0.9f), j == 5 ? "Materials/Gem" : "Materials/Coin", j == 5 ? "sphere" : "box", false);
+        p->setTag(j == 5 ? "Untagged" : "coin");
+        auto* sc = p->addComponent<SphereCollider>();
+        sc->setIsTrigger(true);
+        sc->setRadius(1.2f);
+        attachItem(*p, "pickup", {{"PickUpScript", "ID", Value(j)}});
+        pickups.push_back(Value(static_cast<Object*>(&p->transform())));
+        GameObject* fx = node("PickupFx " + std::to_string(j), pickParent);
+        particles(fx, j == 5 ? 0xff3a8a : 0xffc61a, 0);
+        effects.push_back(Value(static_cast<Object*>(fx->getComponent<ParticleSystem>())));
+    }
+    attachItem(*free, "freeMode", {{"FreemodeManager", "ParentDiamondPosers", Value(posers)},
+                                   {"FreemodeManager", "Picksups", Value(pickups)},
+                                   {"FreemodeManager", "pickupParticles", Value(effects)},
+                                   {"FreemodeManager", "CoinParent", Value(static_cast<Object*>(coinParent))}});
+
+    // Derby: spawn points, mines, the shield pickups, five AI templates.
+    GameObject* derby = node("DerbiModeEnv", env, Vec3(0), false);
+    Value::List spawns, mines, shields, cars, levels;
+    for (size_t i = 0; i < a.spawns.size(); ++i) {
+        GameObject* s = node("AiPos " + std::to_string(i), derby, Vec3(a.spawns[i].x, 1.0f, a.spawns[i].z));
+        s->transform().setLocalEulerAngles(Vec3(0, a.spawns[i].yaw, 0));
+        spawns.push_back(Value(static_cast<Object*>(&s->transform())));
+    }
+    for (size_t i = 0; i < a.mines.size(); ++i) {
+        GameObject* m = node("LandMine " + std::to_string(i), derby, a.mines[i] + Vec3(0, 0.2f, 0), false);
+        m->setTag("LandMine");
+        auto* bc = m->addComponent<BoxCollider>();
+        bc->setIsTrigger(true);
+        bc->setSize(Vec3(2.5f, 1.5f, 2.5f));
+        GameObject* m1 = solid("Mesh1", m, Vec3(0), Vec3(0), Vec3(1.6f, 0.3f, 1.6f), "Materials/Mine", "cylinder", false);
+        GameObject* m2 = solid("Mesh2", m, Vec3(0, 0.25f, 0), Vec3(0), Vec3(0.5f, 0.2f, 0.5f), "Glow/ff2a1a", "cylinder", false);
+        GameObject* m3 = solid("Mesh3", m, Vec3(0, 0.1f, 0), Vec3(0), Vec3(1.8f, 0.05f, 1.8f), "Colors/ffd21a", "cylinder", false);
+        GameObject* fx = node("Explosion", m, Vec3(0), false);
+        particles(fx, 0xff5a10, 0, true)->burstCount = 60;
+        attachItem(*m, "landMine", {{"LandMine", "Explosion", Value(static_cast<Object*>(fx))},
+                                    {"LandMine", "mesh1", Value(static_cast<Object*>(m1))},
+                                    {"LandMine", "mesh2", Value(static_cast<Object*>(m2))},
+                                    {"LandMine", "mesh3", Value(static_cast<Object*>(m3))}});
+        mines.push_back(Value(static_cast<Object*>(m)));
+    }
+    for (size_t i = 0; i < a.shields.size(); ++i) {
+        GameObject* s = solid("Sheild " + std::to_string(i), derby, a.shields[i] + Vec3(0, 1.5f, 0), Vec3(0), Vec3(1.5f),
+                              "Materials/Shield", "sphere", false);
+        s->setActive(false);
+        s->setTag("Sheild");
+        auto* sc = s->addComponent<SphereCollider>();
+        sc->setIsTrigger(true);
+        attachItem(*s, "shield");
+        shields.push_back(Value(static_cast<Object*>(s)));
+    }
+    for (int i = 0; i < 5; ++i) {
+        std::string err;
+        GameObject* t = Resources::load("Vehicles/Derby/" + std::to_string(i), err);
+        if (!t) throw std::runtime_error("derby template " + std::to_string(i) + ": " + err);
+        cars.push_back(Value(static_cast<Object*>(t)));
+    }
+    for (const auto& d : a.derby)
+        levels.push_back(Value(Value::Map{{"NumberOfMines", Value(d.mines)}, {"NumberOfAi", Value(d.ai)}, {"HealthFactor", Value(d.healthFactor)}}));
+    attachItem(*derby, "derby", {{"DerbiModeLvlManager", "Levels", Value(levels)},
+                                 {"DerbiModeLvlManager", "LandMines", Value(mines)},
+                                 {"DerbiModeLvlManager", "Sheilds", Value(shields)},
+                                 {"DerbiModeLvlManager", "AiCars", Value(cars)},
+                                 {"DerbiModeLvlManager", "AiPos", Value(spawns)}});
+    ms.AreenaEnv = env;
+    ms.FreeModeEnv = free;
+    ms.DerbiModeEnv = derby;
+}
+
+} // namespace
+
+ArenaDesc parseArena(const std::string& text, const std::string& path) {
+    ArenaDesc a;
+    std::istringstream in(text);
+    std::string raw;
+    int n = 0;
+    bool sized = false;
+    while (std::getline(in, raw)) {
+        SourceLoc loc{path, ++n};
+        auto t = tokenizeLine(raw, loc);
+        if (t.empty()) continue;
+        std::vector<float> v;
+        for (size_t i = 1; i < t.size(); ++i) {
+            char* end = nullptr;
+            const float f = std::strtof(t[i].c_str(), &end);
+            if (!end || *end) throw DescriptionError(loc, t[0] + ": \"" + t[i] + "\" is not a number");
+            v.push_back(f);
+        }
+        auto need = [&](size_t k, const char* shape) {
+            if (v.size() != k) throw DescriptionError(loc, std::string("expected: ") + shape);
+        };
+        auto inside = [&](float x, float z) {
+            if (std::fabs(x) > a.size * 0.5f - 4 || std::fabs(z) > a.size * 0.5f - 4)
+                throw DescriptionError(loc, t[0] + " lies outside the arena's walls");
+        };
+        const std::string& op = t[0];
+        if (op == "size") {
+            need(2, "size SIDE WALLHEIGHT");
+            if (v[0] < 100 || v[0] > 2000 || v[1] < 1) throw DescriptionError(loc, "the arena is 100..2000 m across, walls at least 1 m");
+            a.size = v[0];
+            a.wall = v[1];
+            sized = true;
+            continue;
+        }
+        if (!sized) throw DescriptionError(loc, "\"size\" comes first");
+        if (op == "start") need(3, "start X Z YAW"), inside(v[0], v[1]), a.start = Vec3(v[0], 0, v[1]), a.startYaw = v[2];
+        else if (op == "ramp") need(6, "ramp X Z YAW LENGTH HEIGHT WIDTH"), inside(v[0], v[1]), a.ramps.push_back({v[0], v[1], v[2], v[3], v[4], v[5]});
+        else if (op == "mine") need(2, "mine X Z"), inside(v[0], v[1]), a.mines.push_back(Vec3(v[0], 0, v[1]));
+        else if (op == "shield") need(2, "shield X Z"), inside(v[0], v[1]), a.shields.push_back(Vec3(v[0], 0, v[1]));
+        else if (op == "spawn") need(3, "spawn X Z YAW"), inside(v[0], v[1]), a.spawns.push_back({v[0], v[1], v[2]});
+        else if (op == "gems") need(3, "gems X Z RADIUS"), inside(v[0], v[1]), a.gemSets.push_back({v[0], v[1], v[2]});
+        else if (op == "derby") {
+            need(3, "derby MINES AI HEALTHFACTOR");
+            if (v[1] < 1 || v[1] > 5) throw DescriptionError(loc, "a derby has 1..5 opponents");
+            a.derby.push_back({int(v[0]), int(v[1]), v[2]});
+        } else throw DescriptionError(loc, "unknown line \"" + op + "\"");
+    }
+    const SourceLoc end{path, n};
+    if (a.spawns.size() != 5) throw DescriptionError(end, "the derby needs five spawn points, one per opponent slot");
+    if (a.derby.size() != 10) throw DescriptionError(end, "the derby needs ten levels (50..59)");
+    if (a.shields.empty() || a.mines.empty() || a.gemSets.empty()) throw DescriptionError(end, "the arena needs mines, shields and gem sets");
+    for (const auto& d : a.derby)
+        if (d.ai > int(a.spawns.size())) throw DescriptionError(end, "a derby level has more opponents than spawn points");
+    return a;
+}
+
+void buildLoadingScene(Scene& into) {
+    GameObject* canvas = GameObject::create("Canvas", into);
+    RectTransform::of(*canvas);
+    canvas->addComponent<Canvas>()->referenceResolution = Vec2(1280, 720);
+    GameObject* back = rect("Background", canvas, kStretch, Vec2(0), Vec2(0));
+    image(back, 0x101828);
+    label(canvas, "Title", "SKYRAMP", 110, kCentre, Vec2(0, 120), Vec2(900, 140), TextAnchor::MiddleCenter, kAccent);
+    label(canvas, "Loading", "Loading", 44, kCentre, Vec2(0, -40), Vec2(600, 60));
+    GameObject* frame = rect("BarFrame", canvas, kCentre, Vec2(0, -130), Vec2(820, 44));
+    image(frame, 0x000000, 0.7f);
+    GameObject* fill = rect("FillBar", frame, kStretch, Vec2(0), Vec2(-8, -8));
+    auto* im = image(fill, kAccent);
+    im->type = ImageType::Filled;
+    im->fillMethod = FillMethod::Horizontal;
+    im->setFillAmount(0);
+    GameObject* host = GameObject::create("LoadingScene", into);
+    attachItem(*host, "loading", {{"LoadingScene", "FillBar", Value(static_cast<Object*>(im))}});
+}
+
+void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& into) {
+    GameObject* ctrl = GameObject::create("MainScript", into);
+    auto* ms = ctrl->addComponent<MainScript>();
+
+    // ---- catalogue ----
+    for (const LevelDesc& l : c.levels) {
+        game::LevelData d;
+        d.Name = l.name;
+        d.Time = l.time;
+        d.RewardCash = l.reward;
+        ms->GameThings.push_back(d);
+    }
+    for (const RaceEntry& r : c.races) ms->multiLevelsIndex.push_back(r.track);
+    GameObject* world = GameObject::create("World", into);
+    ms->LevelsParent = node("LevelsParent", world);
+    ms->VehiclesParent = node("VehiclesParent", world);
+    GameObject* navs = node("Navmeshes", world);
+    for (const RaceEntry& r : c.races) ms->Navmesh.push_back(node("Navmesh " + std::to_string(r.race), navs, Vec3(0), false));
+    GameObject* opp = node("OpponentStart", world);
+    ms->OpponentStartingPos = &opp->transform();
+    GameObject* secret = node("SecretThings", world);
+    for (int i = 0; i < 3; ++i) ms->SecretThings.push_back(node("Secret " + std::to_string(i), secret, Vec3(0), false));
+
+    // ---- vehicles ----
+    int maxVehicle = 0;
+    for (const VehicleDesc& v : c.vehicles)
+        if (v.kind == "vehicle" || v.kind == "super") maxVehicle = std::max(maxVehicle, v.number);
+    ms->AllPlayers.resize(size_t(maxVehicle + 1));
+    ms->mainBodyOfCars.resize(size_t(maxVehicle + 1));
+    ms->mainBodyMaterials.resize(size_t(maxVehicle + 1));
+    for (const VehicleDesc& v : c.vehicles) {
+        if (v.kind == "vehicle" || v.kind == "super")
+            ms->mainBodyMaterials[size_t(v.number)] = asset<Material>("Paints/" + v.kind + std::to_string(v.number) + "/" + v.paint);
+        if (v.kind == "opponent") {
+            std::string err;
+            GameObject* t = Resources::load(v.resourcePath(), err);
+            if (!t) throw std::runtime_error(v.resourcePath() + ": " + err);
+            if (ms->MultiplayerCars.size() <= size_t(v.number)) ms->MultiplayerCars.resize(size_t(v.number) + 1);
+            ms->MultiplayerCars[size_t(v.number)] = t;
+        }
+    }
+    // Numbers between the garage and the super cars have no vehicle; a plain paint keeps the list whole.
+    for (auto& m : ms->mainBodyMaterials)
+        if (!m) m = asset<Material>("Paints/none/8a8a8a");
+    // The first levels are gentler: a lower top speed and a steadier body.
+    for (int i = 0; i <= 5; ++i) ms->LevelCarSpecValues.push_back({120.0f + 12.0f * float(i), 1.5f - 0.25f * float(i)});
+
+    // ---- cameras, light ----
+    GameObject* rig = GameObject::create("CameraRig", into);
+    auto* chase = rig->addComponent<ChaseCamera>();
+    GameObject* mcam = node("Main Camera", rig);
+    mcam->setTag("MainCamera");
+    auto* cam = mcam->addComponent<Camera>();
+    cam->farClipPlane = 1500;
+    cam->fieldOfView = 60;
+    mcam->addComponent<Animator>()->setEnabled(false);   // the camera shake
+    chase->cameraComponent = cam;
+    GameObject* fixedCam = node("FixedCamera", world);
+    chase->fixedPoint = &fixedCam->transform();
+    GameObject* speed = node("SpeedLines", mcam, Vec3(0, 0, 4));
+    particles(speed, 0xffffff, 60);
+    ms->Camera = chase;
+    ms->Mcamera = mcam;
+    ms->SpeedEffect = speed;
+    GameObject* arenaCam = GameObject::create("ArenaCamera", into);
+    arenaCam->transform().setPosition(Vec3(0, 60, -arenaDesc.size * 0.45f));
+    arenaCam->transform().setLocalEulerAngles(Vec3(35, 0, 0));
+    auto* acam = arenaCam->addComponent<Camera>();
+    acam->setEnabled(false);
+    ms->CameraRef = acam;
+    GameObject* uiCam = GameObject::create("UICamera", into);
+    auto* ucam = uiCam->addComponent<Camera>();
+    ucam->clearFlags = CameraClearFlags::Depth;
+    ucam->depth = 5;
+    ms->UICam = uiCam;
+    GameObject* sun = GameObject::create("Sun", into);
+    sun->transform().setLocalEulerAngles(Vec3(50, -30, 0));
+    sun->addComponent<Light>()->type = LightType::Directional;
+    GameObject* dragonFx = node("DragonParticles", world, Vec3(0, 40, 0), false);
+    particles(dragonFx, 0xff5a10, 40, true);
+    ms->dragonModeParticles = dragonFx;
+
+    // ---- looks ----
+    for (int i = 0; i < 7; ++i) ms->SkyBox_Unique.push_back(asset<Material>("Skies/" + std::to_string(i)));
+    ms->dragonModeSkyBox = asset<Material>("Skies/Dragon");
+    ms->DrySky = asset<Material>("Skies/Dry");
+    ms->TrackMaterial = asset<Material>("Materials/Track");
+    ms->cityTexture = asset<Texture>("Textures/City");
+    ms->glaxyTexture = asset<Texture>("Textures/Galaxy");
+    ms->mountainTexture = asset<Texture>("Textures/Mountain");
+    ms->lastTexture = asset<Texture>("Textures/Last");
+    ms->dragonTexture = asset<Texture>("Textures/Dragon");
+    ms->rampMaterial = asset<Material>("Materials/Ramp");
+    for (int i = 0; i < 5; ++i) ms->rampTextures.push_back(asset<Texture>("Textures/Ramp" + std::to_string(i)));
+
+    // ---- sounds ----
+    GameObject* sounds = GameObject::create("Sounds", into);
+    ms->NosSound = sound(sounds, "NosSound", "Audio/nitro", true);
+    ms->powerUpSound = sound(sounds, "PowerUp", "Audio/nitro", true);
+    ms->brackSound = sound(sounds, "Brake", "Audio/brake");
+    ms->planeBlastSound = sound(sounds, "Blast", "Audio/blast");
+    ms->fanBreakingSound = sound(sounds, "FanBreak", "Audio/fan");
+    ms->checkPointSound2 = sound(sounds, "CheckPoint", "Audio/checkpoint");
+    ms->autoJumpSound = sound(sounds, "AutoJump", "Audio/nitro");
+    ms->coinSound = sound(sounds, "Coin", "Audio/coin");
+    ms->splineSound = sound(sounds, "Spline", "Audio/fan", true);
+    ms->woodBreakSound = sound(sounds, "WoodBreak", "Audio/woodBreak");
+    ms->rewardSound = sound(sounds, "Reward", "Audio/reward");
+
+    // ---- props handed out on the first levels ----
+    for (int i = 0; i < 3; ++i) {
+        std::string err;
+        GameObject* t = Resources::load("Props/woodBox" + std::to_string(i), err);
+        if (!t) throw std::runtime_error("Props/woodBox" + std::to_string(i) + ": " + err);
+        ms->woodenPrope.push_back(t);
+    }
+
+    // ---- arena ----
+    buildArena(arenaDesc, world, *ms);
+
+    // ---- intro objects ----
+    GameObject* intros = node("Intros", world);
+    for (int i = 0; i < 10; ++i) ms->startingAnim.push_back(node("Intro " + std::to_string(i), intros, Vec3(0), false));
+    for (int i = 0; i < 24; ++i) ms->LevelStartingAnimation.push_back(node("StartAnim " + std::to_string(i), intros, Vec3(0), false));
+    ms->CutScenelvl3 = node("CutSceneLevel2", intros, Vec3(0), false);
+    ms->Mode0CutScene = node("Mode0CutScene", intros, Vec3(0), false);
+    ms->Mode1CutScene = node("Mode1CutScene", intros, Vec3(0), false);
+    ms->Mode2CutScene = node("Mode2CutScene", intros, Vec3(0), false);
+    ms->Mode3CutScene = node("Mode3CutScene", intros, Vec3(0), false);
+    ms->Mode4CutScene = node("Mode4CutScene", intros, Vec3(0), false);
+    GameObject* startFx = node("StartingParticles", world, Vec3(0, 2, 0));
+    ms->startingParticles = particles(startFx, kAccent, 0);
+
+    // ---- the canvas ----
+    GameObject* canvas = GameObject::create("Canvas", into);
+    RectTransform::of(*canvas);
+    auto* cv = canvas->addComponent<Canvas>();
+    cv->referenceResolution = Vec2(1280, 720);
+    cv->matchWidthOrHeight = 1.0f;   // landscape phones: keep the height, let wide screens add room
+    ms->MainCanvas = cv;
+    GameObject* inputObj = GameObject::create("VehicleInput", into);
+    inputObj->addComponent<VehicleInput>();
+    game::UIObj& ui = ms->CanvasObj;
+    ui.MainCavas = canvas;
+
+    // HUD: timer top-left, cash top-right, pause top-centre, driving controls in the lower corners.
+    GameObject* hud = rect("GamePlayScreen", canvas, kStretch, Vec2(0), Vec2(0));
+    ui.GamePlayScreen = hud;
+    GameObject* timeUi = rect("TimeUi", hud, kTopLeft, Vec2(150, -50), Vec2(260, 80));
+    image(timeUi, kPanel, 0.7f);
+    ui.TimeText = label(timeUi, "TimeText", "00:00", 48);
+    ms->TimeUi = timeUi;
+    GameObject* health = rect("Health", hud, kTopLeft, Vec2(150, -112), Vec2(260, 26));
+    image(health, 0x000000, 0.6f);
+    auto* hb = image(rect("HealthBar", health, kStretch, Vec2(0), Vec2(-6, -6)), 0x3ae05a);
+    hb->type = ImageType::Filled;
+    ui.HealthBar = hb;
+    GameObject* speedBox = rect("Speed", hud, kTopLeft, Vec2(150, -146), Vec2(260, 20));
+    image(speedBox, 0x000000, 0.6f);
+    auto* sb = image(rect("SpeedBar", speedBox, kStretch, Vec2(0), Vec2(-6, -6)), 0x28c8ff);
+    sb->type = ImageType::Filled;
+    sb->setFillAmount(0);
+    ui.SpeedBar = sb;
+    GameObject* cashBox = rect("Cash", hud, kTopRight, Vec2(-150, -50), Vec2(260, 80));
+    image(cashBox, kPanel, 0.7f);
+    ui.TotalCash = label(cashBox, "TotalCash", "0$", 44, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    GameObject* coins = rect("CoinsCount", hud, kTopRight, Vec2(-150, -126), Vec2(200, 60), false);
+    image(coins, kPanel, 0.7f);
+    ms->CoinsCountText = label(coins, "CoinsCountText", "0", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
+    ms->CoinsCount = coins;
+    GameObject* coinPop = rect("CoinPopup", hud, kTopRight, Vec2(-150, -190), Vec2(160, 50));
+    label(coinPop, "Text", "+1", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
+    ms->coinText = coinPop->addComponent<Animator>();
+    ms->coinText->setEnabled(false);
+    button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "II", ms, "PauseButton");
+
+    auto touch = [&](const std::string& name, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour, const std::string& text, TouchRole role) {
+        GameObject* b = button(name, hud, a, pos, size, colour, text);
+        auto* tb = b->addComponent<VehicleTouchButton>();
+        tb->role = role;
+        auto* btn = b->getComponent<Button>();
+        PersistentCall down, up;
+        down.target = b;
+        down.component = "VehicleTouchButton";
+        down.method = "press";
+        up = down;
+        up.method = "release";
+        btn->onPointerDown.calls.push_back(down);
+        btn->onPointerUp.calls.push_back(up);
+        return b;
+    };
+    touch("Left", kBottomLeft, Vec2(110, 110), Vec2(150, 150), 0x2a3a5a, "<", TouchRole::Left);
+    touch("Right", kBottomLeft, Vec2(290, 110), Vec2(150, 150), 0x2a3a5a, ">", TouchRole::Right);
+    touch("Gas", kBottomRight, Vec2(-110, 130), Vec2(150, 190), 0x2ab84a, "GO", TouchRole::Gas);
+    touch("Brake", kBottomRight, Vec2(-290, 100), Vec2(150, 130), 0xe0284a, "BRAKE", TouchRole::Brake);
+    GameObject* hand = touch("HandBrake", kBottomRight, Vec2(-290, 250), Vec2(130, 100), 0x5a6a84, "HAND", TouchRole::HandBrake);
+    ms->handbrakeBtn = hand;
+    ms->handbrakePressedSprite = rect("Pressed", hand, kStretch, Vec2(0), Vec2(0), false);
+    image(ms->handbrakePressedSprite, 0xffd21a, 0.6f);
+    ms->handbrakeReleasedSprite = rect("Released", hand, kStretch, Vec2(0), Vec2(0));
+    image(ms->handbrakeReleasedSprite, 0x000000, 0.0f);
+    // The nitro button is NOSFillBar's grandparent; its second child carries the particles.
+    GameObject* nitro = touch("NitroButton", kBottomRight, Vec2(-110, 330), Vec2(150, 150), 0x1a8cff, "", TouchRole::Nitro);
+    GameObject* gauge = rect("Gauge", nitro, kStretch, Vec2(0), Vec2(-16, -16));
+    GameObject* fillObj = rect("NOSFillBar", gauge, kStretch, Vec2(0), Vec2(0));
+    auto* nosFill = image(fillObj, 0x7ad0ff, 0.9f, true);
+    nosFill->type = ImageType::Filled;
+    nosFill->fillMethod = FillMethod::Vertical;
+    fillObj->addComponent<Button>();
+    GameObject* nosFx = node("NitroParticles", nitro);
+    nosFx->transform().setSiblingIndex(1);
+    ms->NOSFillBar = nosFill;
+    ms->NOSBtnParticles = particles(nosFx, 0x7ad0ff, 20);
+    label(nitro, "Label", "NOS", 40);
+    GameObject* drag = rect("MobileDrag", hud, kBottomLeft, Vec2(200, 200), Vec2(400, 400), false);
+    image(drag, 0xffffff, 0.0f, true);
+    ms->mobileDrag = drag;
+    ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "+TIME");
+    ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP");
+    ms->skipBtn->setActive(false);
+    GameObject* prog = rect("ProgressBar", hud, kTop, Vec2(0, -130), Vec2(520, 24));
+    image(prog, 0x000000, 0.6f);
+    auto* progFill = image(rect("Fill", prog, kStretch, Vec2(0), Vec2(-6, -6)), kAccent);
+    progFill->type = ImageType::Filled;
+    progFill->setFillAmount(0);
+    ui.ProgressBar = prog;
+    ms->applyBrakesDialog = rect("ApplyBrakes", hud, kCentre, Vec2(0, 200), Vec2(560, 80), false);
+    image(ms->applyBrakesDialog, kPanel, 0.8f);
+    label(ms->applyBrakesDialog, "Text", "APPLY BRAKES!", 44, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd21a);
+
+    ui.canvas2 = rect("Canvas2", canvas, kStretch, Vec2(0), Vec2(0), false);
+    GameObject* miniCanvas = rect("MiniMapCanvas", canvas, kTopRight, Vec2(-120, -280), Vec2(200, 200), false);
+    image(miniCanvas, kPanel, 0.6f);
+    ms->MiniMapCanvas = miniCanvas;
+    ms->MiniMap = node("MiniMap", world);
+    GameObject* ph = rect("PlayerHealth", canvas, kTop, Vec2(0, -200), Vec2(420, 40), false);
+    image(ph, 0x000000, 0.6f);
+    auto* phBar = image(rect("PlayerHealthBar", ph, kStretch, Vec2(0), Vec2(-8, -8)), 0xe0284a);
+    phBar->type = ImageType::Filled;
+    ms->PlayerHealth = ph;
+    ms->PlayerHealthBar = phBar;
+
+    // Start sequence.
+    ms->StartCount = rect("StartCount", canvas, kCentre, Vec2(0), Vec2(300, 300), false);
+    GameObject* countdown = rect("CountDown", ms->StartCount, kStretch, Vec2(0), Vec2(0));
+    label(countdown, "Text", "3", 200, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    ms->countDownTimer.push_back(countdown);
+    ms->bonusLevelText = rect("BonusLevel", canvas, kTop, Vec2(0, -220), Vec2(700, 90), false);
+    label(ms->bonusLevelText, "Text", "BONUS LEVEL", 64, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    ms->fadeLayer = rect("FadeLayer", canvas, kStretch, Vec2(0), Vec2(0), false);
+    image(ms->fadeLayer, 0x000000, 1.0f);
+    ms->crashImage = rect("CrashImage", canvas, kCentre, Vec2(0, 120), Vec2(600, 120), false);
+    label(ms->crashImage, "Text", "CRASHED!", 96, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xe0284a);
+
+    GameObject* objective = panel("ObjectivePanel", canvas, "OBJECTIVE", Vec2(820, 420));
+    GameObject* obox = &objective->transform().child(0)->gameObject();
+    ms->ObjectiveText = label(obox, "ObjectiveText", "REACH THE FINISH LINE", 40, kStretch, Vec2(0, 10), Vec2(-60, -180));
+    button("Play", obox, kBottom, Vec2(0, 80), Vec2(260, 100), 0x2ab84a, "PLAY");
+    ui.ObjectivePanel = objective;
+
+    // Pause with the control-scheme choice.
+    GameObject* pause = panel("PauseScreen", canvas, "PAUSED");
+    GameObject* pbox = &pause->transform().child(0)->gameObject();
+    button("Resume", pbox, kCentre, Vec2(-170, 40), Vec2(300, 110), 0x2ab84a, "RESUME", ms, "ResumeButton", Value(false));
+    button("Home", pbox, kCentre, Vec2(170, 40), Vec2(300, 110), 0x5a6a84, "MENU");
+    const char* schemes[] = {"TOUCH", "WHEEL", "TILT"};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* b = button(std::string("Control") + schemes[i], pbox, kBottom, Vec2(-240 + 240 * i, 90), Vec2(210, 100), 0x1a8cff,
+                               schemes[i], ms, "CarControl", Value(i));
+        ui.VehicleInput.push_back(b->getComponent<Button>());
+    }
+    ui.PauseScreen = pause;
+    ui.ResumeCount = rect("ResumeCount", canvas, kCentre, Vec2(0), Vec2(240, 240), false);
+    label(ui.ResumeCount, "Text", "GO!", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+
+    // Level complete.
+    GameObject* complete = panel("LevelCompleteScreen", canvas, "LEVEL COMPLETE", Vec2(820, 560));
+    GameObject* cbox = &complete->transform().child(0)->gameObject();
+    ms->CompleteScreen = rect("CompleteScreen", cbox, kStretch, Vec2(0), Vec2(0));
+    ui.CashText = label(ms->CompleteScreen, "CashText", "0$", 64, kTop, Vec2(0, -150), Vec2(600, 80), TextAnchor::MiddleCenter, 0xffd23a);
+    ui.LCTimeText = label(ms->CompleteScreen, "LCTimeText", "00:00", 44, kTop, Vec2(0, -230), Vec2(600, 60));
+    ms->Buttons = rect("Buttons", cbox, kBottom, Vec2(0, 80), Vec2(760, 110));
+    button("Next", ms->Buttons, kCentre, Vec2(-250, 0), Vec2(230, 100), 0x2ab84a, "NEXT");
+    button("Garage", ms->Buttons, kCentre, Vec2(0, 0), Vec2(230, 100), 0x1a8cff, "GARAGE");
+    button("Menu", ms->Buttons, kCentre, Vec2(250, 0), Vec2(230, 100), 0x5a6a84, "MENU");
+    ms->DoubleRewardDialog = rect("DoubleRewardDialog", cbox, kCentre, Vec2(0, -40), Vec2(600, 120), false);
+    button("DoubleReward", ms->DoubleRewardDialog, kCentre, Vec2(0), Vec2(420, 110), 0xffb21a, "x2 REWARD");
+    ui.DoubleReward = ms->DoubleRewardDialog;
+    ms->newWorldOpenPopup = rect("NewWorld", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
+    label(ms->newWorldOpenPopup, "Text", "NEW WORLD UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+    ms->newVehicleOpenPopup = rect("NewVehicle", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
+    label(ms->newVehicleOpenPopup, "Text", "NEW VEHICLE UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+    ms->newModeOpenPopup = rect("NewMode", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
+    label(ms->newModeOpenPopup, "Text", "NEW MODE UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+    ui.LevelCompleteScreen = complete;
+
+    GameObject* fail = panel("LevelFailScreen", canvas, "LEVEL FAILED");
+    GameObject* fbox = &fail->transform().child(0)->gameObject();
+    for (const char* hint : {"Time Up", "Low Health", "On Fall"}) {
+        GameObject* g = rect(std::string("Hint ") + hint, fbox, kTop, Vec2(0, -180), Vec2(640, 80), false);
+        label(g, "Text", hint, 56, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xe0284a);
+        ui.failGuid.push_back(g);
+    }
+    button("Retry", fbox, kBottom, Vec2(-170, 80), Vec2(300, 110), 0x2ab84a, "RETRY");
+    button("Menu", fbox, kBottom, Vec2(170, 80), Vec2(300, 110), 0x5a6a84, "MENU");
+    ui.LevelFailScreen = fail;
+
+    GameObject* pvp = panel("MultiPlayerCompScreen", canvas, "RACE RESULT", Vec2(860, 560));
+    GameObject* vbox = &pvp->transform().child(0)->gameObject();
+    GameObject* win = rect("Winner", vbox, kCentre, Vec2(-200, 40), Vec2(200, 200));
+    ms->MultiPlayerWinnerImg = image(win, 0xffffff);
+    ms->MultiPlayerWinnerImg->sprite = asset<Sprite>("Sprites/Player");
+    ms->MultiPlayerWinnerName = label(vbox, "WinnerName", "YOU", 44, kCentre, Vec2(-200, -100), Vec2(320, 60), TextAnchor::MiddleCenter, 0x2ae05a);
+    GameObject* lose = rect("Loser", vbox, kCentre, Vec2(200, 40), Vec2(160, 160));
+    ms->MultiPlayerLosserImg = image(lose, 0xb0b0b0);
+    ms->MultiPlayerLosserImg->sprite = asset<Sprite>("Sprites/Avatar0");
+    ms->MultiPlayerLosserName = label(vbox, "LoserName", "", 40, kCentre, Vec2(200, -100), Vec2(320, 60), TextAnchor::MiddleCenter, 0xe0284a);
+    button("Next", vbox, kBottom, Vec2(0, 80), Vec2(300, 110), 0x2ab84a, "NEXT");
+    ui.MultiPlayerCompScreen = pvp;
+    ms->PlayerSprite = asset<Sprite>("Sprites/Player");
+    for (int i = 0; i < 4; ++i) ms->OpponentSprite.push_back(asset<Sprite>("Sprites/Avatar" + std::to_string(i)));
+
+    auto simple = [&](const std::string& name, const std::string& title, const std::vector<std::pair<std::string, unsigned>>& buttons) {
+        GameObject* p = panel(name, canvas, title);
+        GameObject* box = &p->transform().child(0)->gameObject();
+        const float n = float(buttons.size());
+        for (size_t i = 0; i < buttons.size(); ++i)
+            button(buttons[i].first, box, kBottom, Vec2((float(i) - (n - 1) / 2) * 320, 80), Vec2(290, 110), buttons[i].second, buttons[i].first);
+        return p;
+    };
+    ui.AllLevelComplete = simple("AllLevelComplete", "ALL LEVELS DONE!", {{"MENU", 0x5a6a84}});
+    ui.RateUsScreen = simple("RateUsScreen", "ENJOYING SKYRAMP?", {{"LATER", 0x5a6a84}, {"RATE", 0x2ab84a}});
+    ui.WatchVideoScreen = simple("WatchVideoScreen", "MORE TIME?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
+    ui.ReSpawnByVideoScreen = simple("ReSpawnByVideoScreen", "CONTINUE?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
+    ui.HealthVideo = simple("HealthVideo", "REFILL HEALTH?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
+    ui.helpPanel = simple("HelpPanel", "HOW TO DRIVE", {{"OK", 0x2ab84a}});
+    ui.StuntModeComplete = simple("StuntModeComplete", "MODE COMPLETE!", {{"MENU", 0x5a6a84}});
+    ui.TryVehicle = simple("TryVehicle", "TRY A NEW RIDE?", {{"NO", 0x5a6a84}, {"TRY", 0xffb21a}});
+    ui.SurpriseLevelComplete = simple("SurpriseLevelComplete", "SURPRISE CLEARED!", {{"NEXT", 0x2ab84a}});
+    GameObject* parking = rect("ParkingUI", canvas, kTop, Vec2(0, -200), Vec2(560, 50), false);
+    image(parking, 0x000000, 0.6f);
+    auto* parkFill = image(rect("LoadingBar", parking, kStretch, Vec2(0), Vec2(-8, -8)), 0x2ae05a);
+    parkFill->type = ImageType::Filled;
+    parkFill->setFillAmount(0);
+    ui.ParkingUI = parking;
+}
+
+} // namespace levelgen

@@ -1,0 +1,35 @@
+#pragma once
+// The whole build-time generation: reads the content descriptions and writes the installed content
+// folder (levels 20..24 and 27, vehicles, the "GamePlay" and "Loading" scenes), the pack sources
+// (every other track, named by level number) and a manifest of the levels for the validator.
+#include <string>
+#include <vector>
+
+#include "tools/levelgen/catalogue.hpp"
+#include "tools/levelgen/track_builder.hpp"
+
+namespace levelgen {
+
+struct GenerateOptions {
+    std::string contentDir;   // the descriptions (source tree)
+    std::string outDir;       // installed content (build tree)
+    std::string packDir;      // pack sources (build tree)
+    int mode = -1;            // only the levels of this mode (and their manifest); -1: all
+    bool shared = true;       // vehicles, props and the scenes
+};
+
+// Needs an Engine and the registered types. Returns the level facts, by number; throws
+// DescriptionError (or std::runtime_error) with the reason.
+std::vector<LevelInfo> generateAll(const GenerateOptions& o);
+
+// How a level is built: race tracks carry the opponent's start; where the start is looked up.
+BuildOptions buildOptionsFor(const Catalogue& c, const LevelDesc& l);
+
+// The manifest the validator reads (JSON): levels-<mode>.json beside the content.
+std::string manifestText(const std::vector<LevelInfo>& levels, const Catalogue& c);
+
+// Writes `text` to `path` (folders made), replacing the file only when the text changed, so the
+// build does not redo what depends on unchanged output.
+void writeIfChanged(const std::string& path, const std::string& text);
+
+} // namespace levelgen

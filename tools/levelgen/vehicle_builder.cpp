@@ -1,0 +1,230 @@
+#include "tools/levelgen/vehicle_builder.hpp"
+
+#include <map>
+
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/io/assets.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/trail_renderer.hpp"
+#include "engine/vehicle/ai_driver.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "tools/levelgen/vocabulary.hpp"
+
+namespace levelgen {
+
+using namespace engine;
+
+namespace {
+
+// Proportions of each style, in metres.
+struct Style {
+    float length, width, bodyH, cabinLen, cabinH, cabinZ, wheelR, rest;
+    bool bed;       // open load bed behind the cabin
+    bool spoiler;
+    bool roofBar;   // lights bar on the roof
+};
+
+const Style& styleOf(const std::string& s) {
+    static const std::map<std::string, Style> styles = {
+        {"sedan", {4.4f, 1.9f, 0.6f, 2.2f, 0.55f, -0.2f, 0.36f, 0.35f, false, false, false}},
+        {"pickup", {5.0f, 2.0f, 0.75f, 1.6f, 0.7f, 0.5f, 0.42f, 0.4f, true, false, true}},
+        {"bus", {7.5f, 2.3f, 1.3f, 6.6f, 0.9f, -0.2f, 0.5f, 0.35f, false, false, false}},
+        {"monster", {4.6f, 2.4f, 0.9f, 1.8f, 0.7f, 0.0f, 0.8f, 0.5f, false, false, true}},
+        {"sports", {4.5f, 2.0f, 0.45f, 1.6f, 0.45f, -0.3f, 0.36f, 0.3f, false, true, false}},
+        {"van", {5.0f, 2.0f, 1.2f, 3.6f, 0.6f, -0.5f, 0.38f, 0.35f, false, false, false}},
+        {"jeep", {4.0f, 1.9f, 0.8f, 1.8f, 0.7f, -0.3f, 0.45f, 0.45f, false, false, true}},
+        {"truck", {6.2f, 2.3f, 1.0f, 1.6f, 1.0f, 2.0f, 0.52f, 0.4f, true, false, false}},
+        {"muscle", {4.7f, 2.0f, 0.55f, 1.8f, 0.5f, -0.4f, 0.4f, 0.32f, false, true, false}},
+        {"buggy", {3.4f, 1.9f, 0.45f, 1.2f, 0.6f, -0.3f, 0.46f, 0.45f, false, false, true}},
+        {"coupe", {4.2f, 1.9f, 0.5f, 1.7f, 0.45f, -0.4f, 0.36f, 0.32f, false, false, false}},
+        {"hyper", {4.6f, 2.1f, 0.4f, 1.5f, 0.4f, -0.2f, 0.38f, 0.28f, false, true, false}},
+    };
+    return styles.at(s);
+}
+
+std::shared_ptr<Mesh> mesh(const std::string& shape) {
+    std::string err;
+    auto m = std::dynamic_pointer_cast<Mesh>(Assets::resolve("Meshes/" + shape, Mesh::kAssetType, err));
+    if (!m) throw std::runtime_error(err);
+    return m;
+}
+std::shared_ptr<Material> material(const std::string& path) {
+    std::string err;
+    auto m = std::dynamic_pointer_cast<Material>(Assets::resolve(path, Material::kAssetType, err));
+    if (!m) throw std::runtime_error(err);
+    return m;
+}
+
+GameObject* part(const std::string& name, GameObject* parent, const Vec3& pos, const Vec3& size, const std::string& mat,
+                 const std::string& shape = "box", const Vec3& euler = Vec3(0)) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    g->transform().setLocalPosition(pos);
+    g->transform().setLocalEulerAngles(euler);
+    g->transform().setLocalScale(size);
+    g->addComponent<MeshFilter>()->mesh = mesh(shape);
+    g->addComponent<MeshRenderer>()->setSharedMaterial(material(mat));
+    return g;
+}
+
+GameObject* empty(const std::string& name, GameObject* parent, const Vec3& pos, const Vec3& euler = Vec3(0)) {
+    GameObject* g = GameObject::create(name, &parent->transform());
+    g->transform().setLocalPosition(pos);
+    g->transform().setLocalEulerAngles(euler);
+    return g;
+}
+
+} // namespace
+
+VehicleTuning tuningFor(const VehicleDesc& v) {
+    VehicleTuning t;
+    t.mass = float(v.mass);
+    t.maxspeed = 120.0f + float(v.speed);                          // 120..210 km/h
+    t.engineTorque = t.mass * (1.6f + float(v.power) * 0.02f);     // N·m per kg rises with power
+    t.nitroDrainRate = 0.35f - float(v.charge) * 0.0025f;          // 2.9 s .. 8 s of boost
+    t.nitroForce = 0.6f + float(v.power) * 0.004f;
+    return t;
+}
+
+GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
+    const Style& s = styleOf(v.style);
+    // Its own paint material, shared with the garage's list of body paints.
+    const std::string paint = "Paints/" + v.kind + std::to_string(v.number) + "/" + v.paint;
+    const std::string label = v.kind == "opponent" ? "Opponent " : v.kind == "derby" ? "DerbyCar " : "Vehicle ";
+    GameObject* root = GameObject::create(label + std::to_string(v.number), into);
+    root->setTag(v.kind == "opponent" || v.kind == "derby" ? "Ai" : "Player");
+
+    // Every wheel touches the ground 0.72 m below the origin at rest, whatever the style, so all
+    // vehicles stand on a start position the same way.
+    const float groundY = -0.72f;
+    const float wheelTop = groundY + s.wheelR + s.rest;
+    const float bodyBottom = groundY + s.wheelR * 1.1f;
+    const float bodyY = bodyBottom + s.bodyH * 0.5f;
+
+    // [0] the model: what the player sees.
+    GameObject* model = empty("Model", root, Vec3(0));
+    part("CarMainBody", model, Vec3(0, bodyY, 0), Vec3(s.width, s.bodyH, s.length), paint);
+    const float cabinY = bodyBottom + s.bodyH + s.cabinH * 0.5f;
+    part("Cabin", model, Vec3(0, cabinY, s.cabinZ), Vec3(s.width * 0.9f, s.cabinH, s.cabinLen), "Materials/Glass");
+    part("Roof", model, Vec3(0, cabinY + s.cabinH * 0.5f + 0.04f, s.cabinZ), Vec3(s.width * 0.92f, 0.08f, s.cabinLen * 0.96f), paint);
+    part("Bumper", model, Vec3(0, bodyBottom + 0.15f, s.length * 0.5f + 0.08f), Vec3(s.width * 0.96f, 0.25f, 0.16f), "Materials/Chrome");
+    part("RearBumper", model, Vec3(0, bodyBottom + 0.15f, -s.length * 0.5f - 0.08f), Vec3(s.width * 0.96f, 0.25f, 0.16f),
+         "Materials/Chrome");
+    for (float side : {-1.0f, 1.0f}) {
+        part(side < 0 ? "HeadLight L" : "HeadLight R", model, Vec3(side * s.width * 0.33f, bodyY + s.bodyH * 0.2f, s.length * 0.5f + 0.02f),
+             Vec3(0.4f, 0.18f, 0.06f), "Materials/HeadLight");
+        part(side < 0 ? "TailLight L" : "TailLight R", model, Vec3(side * s.width * 0.36f, bodyY + s.bodyH * 0.2f, -s.length * 0.5f - 0.02f),
+             Vec3(0.36f, 0.16f, 0.06f), "Materials/TailLight");
+    }
+    if (s.bed)
+        for (float side : {-1.0f, 1.0f})
+            part("BedSide", model, Vec3(side * (s.width * 0.5f - 0.06f), bodyBottom + s.bodyH + 0.2f, -s.length * 0.25f),
+                 Vec3(0.12f, 0.4f, s.length * 0.4f), paint);
+    if (s.spoiler) {
+        part("Spoiler", model, Vec3(0, bodyBottom + s.bodyH + 0.35f, -s.length * 0.5f + 0.25f), Vec3(s.width * 0.9f, 0.06f, 0.4f),
+             "Colors/1a1a1e");
+        for (float side : {-1.0f, 1.0f})
+            part("SpoilerPost", model, Vec3(side * s.width * 0.3f, bodyBottom + s.bodyH + 0.17f, -s.length * 0.5f + 0.25f),
+                 Vec3(0.06f, 0.3f, 0.1f), "Colors/1a1a1e");
+    }
+    if (s.roofBar)
+        part("LightBar", model, Vec3(0, cabinY + s.cabinH * 0.5f + 0.14f, s.cabinZ + s.cabinLen * 0.3f),
+             Vec3(s.width * 0.7f, 0.1f, 0.14f), "Materials/HeadLight");
+    if (v.style == "bus")
+        for (int i = 0; i < 5; ++i)
+            part("Stripe", model, Vec3(0, bodyY, -s.length * 0.4f + 0.8f * float(i) * s.length / 4.0f), Vec3(s.width + 0.02f, 0.12f, 0.6f),
+                 "Colors/f4f4f4");
+
+    // Wheels: the controller poses each wheel object; the tyre inside it lies on its side.
+    const float zf = s.length * 0.32f, zr = -s.length * 0.32f, x = s.width * 0.5f - 0.12f;
+    const struct { const char* name; float x, z; bool front; } layout[] = {
+        {"Wheel FL", -x, zf, true}, {"Wheel FR", x, zf, true}, {"Wheel RL", -x, zr, false}, {"Wheel RR", x, zr, false}};
+    std::vector<WheelSettings> wheels;
+    for (const auto& w : layout) {
+        GameObject* wheel = empty(w.name, model, Vec3(w.x, wheelTop - s.rest, w.z));
+        const float tw = s.wheelR > 0.6f ? 0.7f : 0.32f;
+        part("Tyre", wheel, Vec3(0), Vec3(s.wheelR * 2, tw, s.wheelR * 2), "Materials/Tyre", "cylinder", Vec3(0, 0, 90));
+        part("Rim", wheel, Vec3(w.x < 0 ? -tw * 0.5f : tw * 0.5f, 0, 0), Vec3(s.wheelR * 1.1f, 0.04f, s.wheelR * 1.1f), "Materials/Chrome",
+             "cylinder", Vec3(0, 0, 90));
+        WheelSettings ws;
+        ws.position = Vec3(w.x, wheelTop, w.z);
+        ws.radius = s.wheelR;
+        ws.steer = w.front;
+        ws.drive = !w.front || v.style == "monster" || v.style == "jeep" || v.style == "buggy";
+        ws.handBrake = !w.front;
+        ws.visual = &wheel->transform();
+        wheels.push_back(ws);
+    }
+
+    // The body's shape for physics.
+    GameObject* chassis = empty("Chassis", root, Vec3(0, bodyY + s.cabinH * 0.25f, 0));
+    chassis->addComponent<BoxCollider>()->setSize(Vec3(s.width, s.bodyH + s.cabinH * 0.5f, s.length));
+
+    // Effects the game switches.
+    GameObject* trail = empty("Trail", root, Vec3(0, bodyY, -s.length * 0.5f));
+    auto* tr = trail->addComponent<TrailRenderer>();
+    tr->time = 0.13f;
+    tr->startWidth = s.width * 0.6f;
+    tr->endWidth = 0;
+    tr->startColor = Color(0.3f, 0.75f, 1, 0.8f);
+    tr->endColor = Color(0.3f, 0.75f, 1, 0);
+    tr->material = material("Materials/Nitro");
+    trail->setActive(false);
+    GameObject* nos = empty("NOSParticles", root, Vec3(0, bodyBottom + 0.2f, -s.length * 0.5f - 0.2f), Vec3(0, 180, 0));
+    auto* ps = nos->addComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->startLifetime = 0.35f;
+    ps->startSpeed = 9;
+    ps->startSize = 0.35f;
+    ps->startColor = Color(0.35f, 0.8f, 1, 1);
+    ps->emissionRate = 80;
+    ps->shapeAngle = 8;
+    ps->maxParticles = 200;
+    // Where the next breakable prop appears: well ahead on the road.
+    empty("boxPosition", root, Vec3(0, 0.4f, 16));
+    // A bumper that shoves props in the ramp levels (removed by the game elsewhere).
+    GameObject* sphere = empty("sphereCollider", root, Vec3(0, bodyY, s.length * 0.5f));
+    auto* sc = sphere->addComponent<SphereCollider>();
+    sc->setRadius(s.width * 0.55f);
+    sc->setIsTrigger(true);
+    // Camera viewpoints.
+    empty("ThirdPersonView", root, Vec3(0, 2.2f + s.bodyH, -6.0f - s.length * 0.3f), Vec3(10, 0, 0));
+    empty("HoodView", root, Vec3(0, cabinY + s.cabinH * 0.3f, s.cabinZ + s.cabinLen * 0.5f), Vec3(4, 0, 0));
+    GameObject* lights = empty("HeadLights", root, Vec3(0, bodyY, s.length * 0.5f + 0.5f));
+    auto* lamp = lights->addComponent<Light>();
+    lamp->type = LightType::Point;
+
+    auto* rb = root->addComponent<Rigidbody>();
+    rb->setInterpolate(true);
+    const VehicleTuning t = tuningFor(v);
+    auto* vc = root->addComponent<VehicleController>();
+    vc->wheels = wheels;
+    vc->mass = t.mass;
+    vc->centerOfMass = Vec3(0, bodyBottom + 0.1f, 0.1f);
+    vc->suspensionRestLength = s.rest;
+    vc->engineTorque = t.engineTorque;
+    vc->brakeTorque = t.mass * 4.0f;
+    vc->handBrakeTorque = t.mass * 5.0f;
+    vc->maxspeed = t.maxspeed;
+    vc->nitroDrainRate = t.nitroDrainRate;
+    vc->nitroForce = t.nitroForce;
+    vc->cameraSettings.distance = 5.5f + s.length * 0.35f;
+    vc->cameraSettings.height = 1.8f + s.bodyH + s.cabinH;
+    if (v.kind == "vehicle" || v.kind == "super") attachItem(*root, "playerCar");
+    if (v.kind == "derby") attachItem(*root, "derbyCar", {{"DerbiCollisionDetection", "AiIndex", Value(v.number)}});
+    if (v.kind == "opponent" || v.kind == "derby") {
+        vc->usePlayerInput = false;
+        auto* ai = root->addComponent<AIDriver>();
+        ai->targetSpeed = v.kind == "derby" ? 60.0f : 90.0f;
+        ai->cornerSpeed = 35.0f;
+    }
+    return root;
+}
+
+} // namespace levelgen
