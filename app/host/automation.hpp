@@ -20,6 +20,9 @@ namespace app {
 
 class GameHost;
 
+// `s` in double quotes, for messages that name an argument or an object.
+std::string inQuotes(std::string_view s);
+
 // Thrown by a command handler to answer "ok": false with this message.
 class AutomationError : public std::runtime_error {
 public:

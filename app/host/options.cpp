@@ -124,10 +124,21 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return false;
             }
             out.automation = std::string(v);
+        } else if (name == "--view") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                err = "--view needs a content path (for example Levels/Jungle/20 or Vehicles/3)";
+                return false;
+            }
+            out.view = std::string(v);
         } else {
             err = "unknown option \"" + std::string(arg) + "\" (see --help)";
             return false;
         }
+    }
+    if (out.headless && !out.view.empty()) {
+        err = "--view opens the content in the window; it cannot be used with --headless";
+        return false;
     }
     out.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
     return true;
@@ -147,6 +158,8 @@ std::string usageText(const std::string& program) {
   --settings FILE         read settings from a JSON file (may be repeated; later files win)
   --set key=value         override one setting after the files (may be repeated)
   --scene NAME            start in scene NAME after the bootstrap
+  --view PATH             look at one prefab in the window (a level such as Levels/Jungle/20, read
+                          from the pack when not installed, or Vehicles/3) with a free camera
   --help                  show this text
 
 A refused option, setting or scene name ends the program with exit code 2.

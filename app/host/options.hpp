@@ -16,6 +16,7 @@ struct HostOptions {
     std::vector<std::string> overrides;    // "key=value", in command-line order
     std::string scene;                     // start here after the bootstrap instead of the first scene
     std::string automation;                // "" none, "-" standard input, else a file
+    std::string view;                      // a prefab to look at in the window's content viewer
 };
 
 // Exit code for a command line or settings that are refused.

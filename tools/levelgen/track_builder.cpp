@@ -13,6 +13,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
+#include "tools/levelgen/asset_refs.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/light.hpp"
@@ -80,19 +81,6 @@ Vec3 dirOf(float yawDeg) { return Vec3(std::sin(yawDeg * kDeg2Rad), 0, std::cos(
 Vec3 rightOf(float yawDeg) { return Vec3(std::cos(yawDeg * kDeg2Rad), 0, -std::sin(yawDeg * kDeg2Rad)); }
 Quat yawRot(float yawDeg) { return quatFromEuler(Vec3(0, yawDeg, 0)); }
 
-std::shared_ptr<Mesh> mesh(const std::string& shape) {
-    std::string err;
-    auto m = std::dynamic_pointer_cast<Mesh>(Assets::resolve("Meshes/" + shape, Mesh::kAssetType, err));
-    if (!m) throw std::runtime_error(err);
-    return m;
-}
-
-std::shared_ptr<Material> material(const std::string& path) {
-    std::string err;
-    auto m = std::dynamic_pointer_cast<Material>(Assets::resolve(path, Material::kAssetType, err));
-    if (!m) throw std::runtime_error(err);
-    return m;
-}
 
 struct Piece {
     Vec3 a, b;          // surface centre at both ends

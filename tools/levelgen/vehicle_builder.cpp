@@ -5,6 +5,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
+#include "tools/levelgen/asset_refs.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/light.hpp"
@@ -49,18 +50,6 @@ const Style& styleOf(const std::string& s) {
     return styles.at(s);
 }
 
-std::shared_ptr<Mesh> mesh(const std::string& shape) {
-    std::string err;
-    auto m = std::dynamic_pointer_cast<Mesh>(Assets::resolve("Meshes/" + shape, Mesh::kAssetType, err));
-    if (!m) throw std::runtime_error(err);
-    return m;
-}
-std::shared_ptr<Material> material(const std::string& path) {
-    std::string err;
-    auto m = std::dynamic_pointer_cast<Material>(Assets::resolve(path, Material::kAssetType, err));
-    if (!m) throw std::runtime_error(err);
-    return m;
-}
 
 GameObject* part(const std::string& name, GameObject* parent, const Vec3& pos, const Vec3& size, const std::string& mat,
                  const std::string& shape = "box", const Vec3& euler = Vec3(0)) {
