@@ -15,6 +15,7 @@
 
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
+#include "app/window/content_viewer.hpp"
 #include "app/window/demo_scene.hpp"
 #include "app/window/frame_stats.hpp"
 #include "app/window/game_window.hpp"
@@ -154,6 +155,7 @@ struct WindowApp::Parts {
     FrameStats stats;
     desktop::DesktopServices services;
     std::unique_ptr<Automation> automation;
+    std::unique_ptr<ContentViewer> viewer;   // --view
     Clock::time_point lastPresent{};
     bool presentedOnce = false;
     int settingsListener = 0;
@@ -215,6 +217,12 @@ bool WindowApp::open(std::string& err) {
         registerDemoScene(window_.demoObjects, window_.demoCubes);
         SceneManager::loadScene(kDemoScene);
         p.host->frame();   // the switch happens at the end of this frame
+    }
+    if (!options_.view.empty()) {
+        p.viewer = std::make_unique<ContentViewer>();
+        if (!p.viewer->prepare(options_.view, err)) return false;
+        SceneManager::loadScene(kViewerScene);
+        p.host->frame();
     }
 
     // The back key's per-frame flag is cleared by the device's own end-of-frame hook: make sure it
@@ -305,6 +313,7 @@ void WindowApp::pumpEvents() {
             break;
         default: break;
         }
+        if (p.viewer && p.viewer->handle(e)) continue;
         p.input.handle(e);
     }
 }
@@ -320,6 +329,10 @@ void WindowApp::present(bool stepped) {
     applySettings();
     p.input.update();
     p.services.update(Time::realtimeSinceStartup());
+    if (p.viewer) {
+        const float since = p.presentedOnce ? std::chrono::duration<float>(Clock::now() - p.lastPresent).count() : 0.0f;
+        p.viewer->update(since);
+    }
 
     // Sizes: the window's framebuffer, and what the game asked to render at (a render scale).
     p.window.drawableSize(p.drawW, p.drawH);
@@ -350,6 +363,8 @@ void WindowApp::present(bool stepped) {
         std::snprintf(size, sizeof size, "%dx%d of %dx%d  %s", p.renderW, p.renderH, p.drawW, p.drawH,
                       paused_ ? "paused" : "");
         p.renderer.setOverlay({p.stats.summary(), line, size, p.renderer.describe()});
+    } else if (p.viewer) {
+        p.renderer.setOverlay({p.viewer->helpLine()});
     } else {
         p.renderer.setOverlay({});
     }
@@ -444,6 +459,20 @@ void WindowApp::addAutomationCommands() {
                 {"drawCalls", Value(c.drawCalls)},
                 {"objects", Value(c.objects)},
                 {"audio", Value(std::string(Mixer::current().backendName()))}};
+    });
+    // The content viewer's keys, for scripts: {"cmd": "viewer", "action": "bot" | "camera" | ""}.
+    parts_->automation->addCommand("viewer", [this](const CommandArgs& a) -> Automation::Answer {
+        ContentViewer* v = parts_->viewer.get();
+        if (!v) throw AutomationError("the content viewer runs only with --view");
+        const std::string action = a.string("action", "");
+        if (action == "bot") {
+            if (const std::string why = v->toggleBot(); !why.empty()) throw AutomationError(why);
+        } else if (action == "camera") {
+            v->toggleCamera();
+        } else if (!action.empty()) {
+            throw AutomationError("\"action\" is bot, camera or nothing, not \"" + action + "\"");
+        }
+        return {{"path", Value(v->path())}, {"bot", Value(v->botRunning())}, {"following", Value(v->following())}};
     });
     parts_->automation->addCommand("focus", [this](const CommandArgs& a) -> Automation::Answer {
         setFocus(a.boolean("focused"));

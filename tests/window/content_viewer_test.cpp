@@ -1,0 +1,77 @@
+// `--view PATH`: the content viewer opens a level read from the track pack, draws it, drives the bot on
+// demand, and refuses a path that names no content.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/host/options.hpp"
+#include "engine/render/gles/gles_renderer.hpp"
+#include "tests/window/window_test_support.hpp"
+
+using namespace window_test;
+
+TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+    TempDir dir("viewer");
+    const std::string shot = dir.file("view.png");
+    const std::string script = dir.file("script.jsonl");
+    writeFile(script, "{\"cmd\":\"frames\",\"count\":20}\n"
+                      "{\"cmd\":\"screenshot\",\"file\":\"" + shot + "\"}\n"
+                      "{\"cmd\":\"viewer\",\"action\":\"bot\"}\n"
+                      "{\"cmd\":\"frames\",\"count\":60}\n"
+                      "{\"cmd\":\"viewer\"}\n"
+                      "{\"cmd\":\"quit\"}\n");
+    auto env = childEnv();
+    env["SDL_VIDEODRIVER"] = "x11";
+    const RunResult r = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(), "--view", "Levels/Jungle/20",
+                             "--automation", script, "--data-dir", dir.path()},
+                            env, 240);
+    ASSERT_FALSE(r.timedOut) << r.err;
+    if (r.exitCode == app::kUsageExitCode && r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
+        GTEST_SKIP() << "no GL driver here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 6u) << r.out << r.err;
+    EXPECT_NE(lines[1].find("\"width\":1280"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("\"bot\":true"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[4].find("\"following\":true"), std::string::npos) << lines[4];
+
+    engine::RgbaImage img;
+    std::string err;
+    ASSERT_TRUE(engine::readPng(shot, img, err)) << err;
+    ASSERT_EQ(img.width, 1280);
+    // Not blank: many distinct colours, and the middle band (the level, below the help line) is not one colour.
+    std::set<uint32_t> colours;
+    int skyish = 0, samples = 0;
+    for (int y = 100; y < img.height; y += 7)
+        for (int x = 0; x < img.width; x += 7) {
+            const uint8_t* p = img.at(x, y);
+            colours.insert(uint32_t(p[0] >> 3) << 10 | uint32_t(p[1] >> 3) << 5 | uint32_t(p[2] >> 3));
+            ++samples;
+            if (p[2] > p[1] && p[2] > p[0]) ++skyish;
+        }
+    EXPECT_GT(colours.size(), 50u);
+    // The camera looks down the track from behind the start: most of the frame is level, not sky.
+    EXPECT_LT(skyish, samples * 3 / 4);
+}
+
+TEST(ContentViewer, AnUnknownPathIsRefused) {
+    TempDir dir("viewer-unknown");
+    auto env = childEnv();
+    const bool xvfb = haveXvfbRun();
+    std::vector<std::string> argv;
+    if (xvfb) argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
+    else env["SDL_VIDEODRIVER"] = "offscreen";
+    for (const std::string& a : {windowExe(), std::string("--view"), std::string("NoSuchPath"), std::string("--data-dir"), dir.path()})
+        argv.push_back(a);
+    const RunResult r = run(argv, env, 120);
+    ASSERT_FALSE(r.timedOut) << r.err;
+    if (r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos) GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.exitCode, app::kUsageExitCode) << r.err;
+    EXPECT_NE(r.err.find("no content \"NoSuchPath\""), std::string::npos) << r.err;
+
+    const RunResult h = run({windowExe(), "--headless", "--view", "Levels/Jungle/20"}, childEnv(), 30);
+    EXPECT_EQ(h.exitCode, app::kUsageExitCode) << h.err;
+    EXPECT_NE(h.err.find("--view"), std::string::npos) << h.err;
+}
