@@ -249,16 +249,6 @@ void WindowApp::close() {
     if (wasRunning) Log::info("window: closed; quit handlers ran and the store was saved");
 }
 
-void WindowApp::broadcastPause(bool pausedNow) {
-    // Collected first: a behaviour's answer may destroy or create others.
-    std::vector<Ref<Behaviour>> targets;
-    for (GameObject* g : GameObject::allObjects())
-        for (Behaviour* b : g->getComponents<Behaviour>())
-            if (b->isActiveAndEnabled()) targets.emplace_back(b);
-    for (auto& r : targets)
-        if (Behaviour* b = r.get()) b->onApplicationPause(pausedNow);
-}
-
 void WindowApp::setFocus(bool focused) {
     if (!Settings::get().getBool("window.pauseOnFocusLoss", true)) return;
     if (focused == !paused_) return;
@@ -267,7 +257,7 @@ void WindowApp::setFocus(bool focused) {
     const float background = float(Settings::get().getNumber("window.backgroundVolume", 0.0));
     if (SdlAudioOutput* out = sdlAudio()) out->setDuck(paused_ ? background : 1.0f);
     Log::info(paused_ ? "window: in the background; the game waits" : "window: back in front");
-    broadcastPause(paused_);
+    Engine::get().applicationPause(paused_);
     // The time away is not a frame.
     parts_->lastPresent = Clock::now();
 }

@@ -75,7 +75,6 @@ private:
     void pumpEvents();
     void applySettings();
     void present(bool stepped);
-    void broadcastPause(bool paused);
     int runRealtime();
     int runBenchmark();
     void addAutomationCommands();

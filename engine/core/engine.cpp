@@ -157,6 +157,15 @@ void Engine::quit() {
 
 bool Engine::hasQuit() const { return impl_->quitDone; }
 
+void Engine::applicationPause(bool paused) {
+    // Collected first: an answer may destroy or create behaviours.
+    std::vector<Ref<Behaviour>> targets;
+    for (Behaviour* b : impl_->lists[0])
+        if (b && b->isActiveAndEnabled()) targets.emplace_back(b);
+    for (auto& r : targets)
+        if (Behaviour* b = r.get()) b->onApplicationPause(paused);
+}
+
 void Application::quit() {
     if (Engine* e = Engine::instance()) e->requestQuit();
 }
@@ -178,9 +187,11 @@ void EngineImpl::callEach(int list, void (Behaviour::*fn)()) {
 }
 
 void EngineImpl::registerBehaviour(Behaviour* b) {
-    const uint8_t need[4] = {0xff, Behaviour::CallsFixed, Behaviour::CallsUpdate, Behaviour::CallsLate};
+    // List 0 holds every awake behaviour (quit and pause reach all of them); the others only those
+    // whose class overrides that call.
+    const uint8_t need[4] = {0, Behaviour::CallsFixed, Behaviour::CallsUpdate, Behaviour::CallsLate};
     for (int li = 0; li < 4; ++li)
-        if (b->callMask_ & need[li]) {
+        if (li == 0 || (b->callMask_ & need[li])) {
             b->slots_[li] = lists[li].size();
             lists[li].push_back(b);
         }

@@ -46,6 +46,8 @@ public:
     // Runs quit handlers (onApplicationQuit, then Quit hooks, then EndOfFrame hooks) once.
     void quit();
     bool hasQuit() const;
+    // Tells every running behaviour that the application went to the background (true) or came back.
+    void applicationPause(bool paused);
     // Asked by the game (Application::quit); the app's loop ends the run.
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

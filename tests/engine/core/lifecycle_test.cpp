@@ -205,3 +205,16 @@ TEST(RandomTest, IntRangesExcludeTheUpperBoundFloatRangesIncludeIt) {
     Random::seed(7);
     EXPECT_EQ(Random::range(0, 1000), a) << "a fixed seed repeats the sequence";
 }
+
+TEST_F(EngineTest, QuitAndPauseReachBehavioursWithoutFrameCalls) {
+    struct Quiet : Behaviour {
+        int quits = 0, pauses = 0;
+        void onApplicationQuit() override { ++quits; }
+        void onApplicationPause(bool) override { ++pauses; }
+    };
+    auto* q = GameObject::create("q")->addComponent<Quiet>();
+    engine->applicationPause(true);
+    engine->quit();
+    EXPECT_EQ(q->pauses, 1);
+    EXPECT_EQ(q->quits, 1);
+}
