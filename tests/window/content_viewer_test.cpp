@@ -30,8 +30,7 @@ TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
     if (r.exitCode == app::kUsageExitCode && r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
         GTEST_SKIP() << "no GL driver here: " << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> lines;
-    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+    const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 6u) << r.out << r.err;
     EXPECT_NE(lines[1].find("\"width\":1280"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("\"bot\":true"), std::string::npos) << lines[2];

@@ -95,8 +95,7 @@ void smoke(const std::vector<std::string>& launcher, std::map<std::string, std::
         GTEST_SKIP() << "no GL driver here: " << r.err;
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // One answer per command, in order.
-    std::vector<std::string> lines;
-    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1) lines.push_back(r.out.substr(at, nl - at));
+    const std::vector<std::string> lines = linesOf(r.out);
     ASSERT_EQ(lines.size(), 5u) << r.out << r.err;
     EXPECT_NE(lines[0].find("\"ok\":true"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("\"gl\":\"OpenGL ES 3.0"), std::string::npos) << lines[1];

@@ -18,6 +18,9 @@ struct RunResult {
 RunResult run(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
               double timeoutSeconds = 90);
 
+// The complete lines of `text` (one automation answer each), without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
+
 // A fresh folder under the temp directory, removed when the object goes.
 class TempDir {
 public:
