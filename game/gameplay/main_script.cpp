@@ -12,7 +12,9 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/chase_camera.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
 
 namespace game {
 
@@ -21,6 +23,25 @@ Ref<MainScript> MainScript::instance;
 MainScript* MainScript::Instance() {
     if (!instance) instance = GameObject::findObjectOfType<MainScript>(true);
     return instance.get();
+}
+
+void MainScript::onDestroy() {
+    if (instance.get() == this) instance = nullptr;
+}
+
+VehicleController* MainScript::playerController() const {
+    return Player ? Player->getComponent<VehicleController>() : nullptr;
+}
+
+Rigidbody* MainScript::playerBody() const {
+    return Player ? Player->getComponent<Rigidbody>() : nullptr;
+}
+
+void MainScript::freezePlayer() {
+    if (Rigidbody* rb = playerBody()) {
+        rb->setIsKinematic(true);
+        rb->setVelocity(Vec3(0));
+    }
 }
 
 void LevelData::reflect(TypeInfo<LevelData>& t) {
@@ -196,6 +217,12 @@ void MainScript::reflect(TypeInfo<MainScript>& t) {
         .field("OC", &M::OC)
         .field("sceneStr", &M::sceneStr)
         .field("value", &M::value);
+    reflectSetup(t);
+    reflectRunStart(t);
+    reflectCutscenes(t);
+    reflectControls(t);
+    reflectOutcome(t);
+    reflectRespawn(t);
 }
 
 } // namespace game

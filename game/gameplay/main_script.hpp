@@ -1,7 +1,13 @@
 #pragma once
-// The gameplay controller's data: the level catalogue, the vehicles, cameras, looks, arenas, the
-// start sequence, controls, outcome widgets and the run state. Every field is filled by the
-// "GamePlay" scene; the behaviour that reads them arrives with the run sequence.
+// The gameplay controller: the level catalogue, the vehicles, cameras, looks, arenas, the start
+// sequence, controls, outcome widgets and the run state (every field filled by the "GamePlay"
+// scene), and the operations of a run. The operations are defined by topic:
+//   level_setup.cpp   loading the level and vehicles, dressing the world
+//   run_start.cpp     the scene start, objective panel, countdown and hand-over of the controls
+//   cutscenes.cpp     mode and level introductions
+//   controls.cpp      the frame step, buttons, pause, jumps, props
+//   outcome.cpp       completion, rewards, unlocks, failure, navigation
+//   respawn.cpp       falls, crashes, second chances, time and health offers
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +26,8 @@ class Image;
 class Material;
 class MeshRenderer;
 class ParticleSystem;
+class Rigidbody;
+class VehicleController;
 class Sprite;
 class Text;
 class Texture;
@@ -68,6 +76,103 @@ class MainScript : public Behaviour {
 public:
     // The controller of the running scene; found in the scene (and kept) when not yet known.
     static MainScript* Instance();
+
+    // ---- lifecycle ----
+    void onEnable() override;   // the scene start (run_start.cpp)
+    void update() override;     // the frame step (controls.cpp)
+    void onDestroy() override;
+
+    // ---- level set-up ----
+    void AfterEndModeCutScene();
+    Routine SetupGame();
+
+    // ---- run start ----
+    void StartObjective();
+    void ContinueGame();
+    void StartGameNow();
+    void StartGame();
+    Routine startTheGame();
+
+    // ---- cutscenes ----
+    void startModeCutScene(int mode);   // shows mode m's introduction (its key is 0)
+    Routine EndModeCutScene();
+    void SkipModeCutScene();
+    void SkipModeCutSceneByVideoAd();
+    Routine CutsceneQuill();
+    void skipBtnFun();
+
+    // ---- controls ----
+    void RacePressFun();
+    void RaceReleaseFun();
+    void brakePressFun();
+    void brakeReleaseFun();
+    void handBrakeBtnFUn();
+    void CarBrackBtn();
+    void CarControl(int value);
+    void PauseButton();
+    void ResumeButton(bool Ad);
+    void ActualResume();
+    void ShowAd();
+    void ControlPanel(bool action);
+    void JumpAction(bool Action);
+    void RotateSky();
+    void generateProper();
+    void delay() {}   // scheduled by the pause; does nothing by design
+
+    // ---- outcome ----
+    void OnLevelComplete(float t);
+    void AddReward();
+    void DoubleReward();
+    void levelCompleteScreen(float t);
+    void OnLevelFail(const std::string& reason, float t);
+    void OnLevelFails();
+    Routine stairsFinish();
+    Routine WaitAndActive(float sec, Ref<GameObject> obj, bool action);
+    void OfferClose(const std::string& PressedButton);
+    void NextLevelButton();
+    void ContinueBtnFun();
+    void ContinoueBtnFun();
+    void RestartButton(bool Ad);
+    void HomeButton(bool Ad);
+    void moveToVehicleSelection();
+    void EnvBtnFun();
+    void MultplayerNextBtn();
+    void NextCustom();
+    void OpenCompleteButtons();
+    void SurpriseLevelHome();
+    void MoveToHomeScene();
+    void MoveToGarageScene();
+    void MoveToWorldSelection();
+    void ModeSelection();
+    void Pause_ModeBtn();
+    void Pause_GarageBtn();
+    void RateUsButton();
+    void RateUsClose();
+    void MoreAppsButton();
+    // Scene change through "Loading": time scale 1, the target's name in
+    // DataStorage.sceneToBeLoadName. A target that does not exist is logged and the player stays.
+    static void goToScene(const std::string& scene);
+    static void restoreVehicle();        // after a vehicle trial
+    static void restoreSurpriseLevel();  // after a surprise level
+
+    // ---- respawn and second chances ----
+    void ReSpawnByVideo();
+    Routine carCrashFun();
+    void ReSpawnAfterVideo();
+    void RespawnWatchVideoClose();
+    void ReSpawnAfterRewardVideo();
+    void GpRespawnBtn();
+    void placeAtRespawnPoint();   // the delayed second half of GpRespawnBtn
+    void TimeRewardedPanel();
+    void GetMoreTime();
+    void WatchVideoClose();
+    void ReHealthByVideo();
+    void ReHealthAfterVideo();
+    void ReHealthWatchVideoClose();
+    Routine waitForSound(bool value, float t);
+    void hideWatchVideoScreen();   // delayed steps of the declines
+    void hideHealthVideo();
+    void hideRateUsScreen();
 
     // ---- level catalogue ----
     std::vector<LevelData> GameThings;
@@ -154,7 +259,21 @@ public:
 
     static void reflect(TypeInfo<MainScript>& t);
 
+    // Helpers shared by the topics.
+    VehicleController* playerController() const;   // the kit controller of `Player`, or null
+    Rigidbody* playerBody() const;
+    void freezePlayer();                            // kinematic, no velocity
+
 private:
+    // Each topic reflects its own operations.
+    static void reflectSetup(TypeInfo<MainScript>& t);
+    static void reflectRunStart(TypeInfo<MainScript>& t);
+    static void reflectCutscenes(TypeInfo<MainScript>& t);
+    static void reflectControls(TypeInfo<MainScript>& t);
+    static void reflectOutcome(TypeInfo<MainScript>& t);
+    static void reflectRespawn(TypeInfo<MainScript>& t);
+    GameObject* loadLevelObject(int mode, int n);   // installed, or from the pack; null when neither
+
     int routineHandleId() const { return int(routineHandle.id); }
 
     static Ref<MainScript> instance;

@@ -1,0 +1,17 @@
+#include "game/modes/register.hpp"
+
+#include "engine/core/reflection.hpp"
+#include "game/modes/freemode_manager.hpp"
+#include "game/modes/pvp_mode_loading.hpp"
+#include "game/modes/time_system.hpp"
+
+namespace game {
+
+void registerModeTypes() {
+    Reflection::registerClass<TimeSystem>("TimeSystem");
+    Reflection::registerClass<ShowTime, Behaviour>("ShowTime");
+    Reflection::registerClass<FreemodeManager, Behaviour>("FreemodeManager");
+    Reflection::registerClass<PVPModeLoading, Behaviour>("PVPModeLoading");
+}
+
+} // namespace game

@@ -1,0 +1,7 @@
+#pragma once
+namespace game {
+
+// The level timer and the special modes' classes.
+void registerModeTypes();
+
+} // namespace game

@@ -1,0 +1,32 @@
+#pragma once
+// The speed-lines effect of a vehicle, hidden while a jump carries it along its parabola.
+#include "engine/core/behaviour.hpp"
+
+namespace engine {
+class ParticleSystem;
+class VehicleController;
+} // namespace engine
+
+namespace game {
+
+using namespace engine;
+
+class VehicleSpeed : public Behaviour {
+public:
+    static Ref<VehicleSpeed> instance;   // the last created vehicle's
+    Ref<GameObject> speedLines;
+    Ref<ParticleSystem> speedEffectParticles;
+    Ref<VehicleController> vehicle;
+
+    void DisableParticels();
+    void EnableParticles();
+    // The speed-lines particles (on speedLines or its children), or null.
+    ParticleSystem* speedLinesParticles() const;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    static void reflect(TypeInfo<VehicleSpeed>& t);
+};
+
+} // namespace game
