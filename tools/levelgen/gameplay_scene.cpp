@@ -26,6 +26,7 @@
 #include "engine/vehicle/vehicle_input.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
 namespace levelgen {
@@ -34,132 +35,6 @@ using namespace engine;
 using game::MainScript;
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> asset(const std::string& path) {
-    std::string err;
-    auto a = std::dynamic_pointer_cast<T>(Assets::resolve(path, T::kAssetType, err));
-    if (!a) throw std::runtime_error(err);
-    return a;
-}
-
-Color rgb(unsigned hex, float a = 1) {
-    return Color(float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f, float(hex & 255) / 255.0f, a);
-}
-
-// ---- UI helpers: positions are reference pixels (1280 × 720) from the anchor ------------------
-
-struct Anchor {
-    Vec2 min, max;
-};
-const Anchor kTopLeft{{0, 1}, {0, 1}}, kTop{{0.5f, 1}, {0.5f, 1}}, kTopRight{{1, 1}, {1, 1}}, kCentre{{0.5f, 0.5f}, {0.5f, 0.5f}},
-    kBottomLeft{{0, 0}, {0, 0}}, kBottom{{0.5f, 0}, {0.5f, 0}}, kBottomRight{{1, 0}, {1, 0}}, kStretch{{0, 0}, {1, 1}};
-
-const unsigned kAccent = 0xff8a1a;   // the gameplay screen's accent
-const unsigned kPanel = 0x141c2c;
-
-GameObject* rect(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, bool active = true) {
-    GameObject* g = GameObject::create(name, &parent->transform());
-    auto& rt = RectTransform::of(*g);
-    rt.anchorMin = a.min;
-    rt.anchorMax = a.max;
-    rt.sizeDelta = size;
-    g->transform().setLocalPosition(Vec3(pos, 0));
-    g->setActive(active);
-    return g;
-}
-
-Image* image(GameObject* g, unsigned colour, float alpha = 1, bool raycast = false) {
-    auto* im = g->addComponent<Image>();
-    im->color = rgb(colour, alpha);
-    im->raycastTarget = raycast;
-    return im;
-}
-
-Text* label(GameObject* parent, const std::string& name, const std::string& text, int size, const Anchor& a = kStretch,
-            Vec2 pos = Vec2(0), Vec2 box = Vec2(0), TextAnchor align = TextAnchor::MiddleCenter, unsigned colour = 0xffffff) {
-    GameObject* g = rect(name, parent, a, pos, box);
-    auto* t = g->addComponent<Text>();
-    t->text = text;
-    t->fontSize = size;
-    t->bold = true;
-    t->outline = true;   // readable over any sky
-    t->outlineWidth = 3;
-    t->alignment = align;
-    t->color = rgb(colour);
-    t->raycastTarget = false;
-    return t;
-}
-
-// A chunky button of at least 96 × 96 reference pixels (48 dp on a phone).
-GameObject* button(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour,
-                   const std::string& text, MainScript* target = nullptr, const char* method = nullptr, Value arg = Value()) {
-    size = glm::max(size, Vec2(96));
-    GameObject* g = rect(name, parent, a, pos, size);
-    image(g, colour, 1, true);
-    auto* b = g->addComponent<Button>();
-    b->pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
-    if (target && method) {
-        PersistentCall call;
-        call.target = &target->gameObject();
-        call.component = "MainScript";
-        call.method = method;
-        call.arg = arg;
-        b->onClick.calls.push_back(call);
-    }
-    if (!text.empty()) label(g, "Label", text, int(std::min(size.y * 0.38f, 40.0f)));
-    return g;
-}
-
-GameObject* panel(const std::string& name, GameObject* parent, const std::string& title, Vec2 size = Vec2(760, 520)) {
-    GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);
-    image(p, 0x000000, 0.55f, true);   // dims and blocks the game behind
-    GameObject* box = rect("Box", p, kCentre, Vec2(0), size);
-    image(box, kPanel, 0.96f);
-    GameObject* band = rect("Title", box, {{0, 1}, {1, 1}}, Vec2(0, -44), Vec2(0, 88));
-    image(band, kAccent);
-    label(band, "Text", title, 48);
-    return p;
-}
-
-AudioSource* sound(GameObject* parent, const std::string& name, const std::string& clip, bool loop = false) {
-    GameObject* g = GameObject::create(name, &parent->transform());
-    auto* s = g->addComponent<AudioSource>();
-    s->playOnAwake = false;
-    s->loop = loop;
-    s->setClip(asset<AudioClip>(clip));
-    return s;
-}
-
-GameObject* node(const std::string& name, GameObject* parent, Vec3 pos = Vec3(0), bool active = true) {
-    GameObject* g = GameObject::create(name, &parent->transform());
-    g->transform().setLocalPosition(pos);
-    g->setActive(active);
-    return g;
-}
-
-GameObject* solid(const std::string& name, GameObject* parent, Vec3 pos, Vec3 euler, Vec3 size, const std::string& mat,
-                  const std::string& shape = "box", bool collider = true) {
-    GameObject* g = node(name, parent, pos);
-    g->transform().setLocalEulerAngles(euler);
-    g->transform().setLocalScale(size);
-    g->addComponent<MeshFilter>()->mesh = asset<Mesh>("Meshes/" + shape);
-    g->addComponent<MeshRenderer>()->setSharedMaterial(asset<Material>(mat));
-    if (collider) g->addComponent<BoxCollider>();
-    return g;
-}
-
-ParticleSystem* particles(GameObject* g, unsigned colour, float rate, bool playOnAwake = false) {
-    auto* ps = g->addComponent<ParticleSystem>();
-    ps->playOnAwake = playOnAwake;
-    ps->startColor = rgb(colour);
-    ps->emissionRate = rate;
-    ps->startLifetime = 0.8f;
-    ps->startSpeed = 6;
-    ps->startSize = 0.4f;
-    ps->maxParticles = 300;
-    return ps;
-}
 
 // ---- the arena ---------------------------------------------------------------------------------
 
@@ -282,6 +157,7 @@ void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
     ms.FreeModeEnv = free;
     ms.DerbiModeEnv = derby;
 }
+
 
 } // namespace
 
@@ -533,7 +409,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     label(coinPop, "Text", "+1", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
     ms->coinText = coinPop->addComponent<Animator>();
     ms->coinText->setEnabled(false);
-    button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "II", ms, "PauseButton");
+    button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "II", ctrl, "MainScript", "PauseButton");
 
     auto touch = [&](const std::string& name, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour, const std::string& text, TouchRole role) {
         GameObject* b = button(name, hud, a, pos, size, colour, text);
@@ -622,88 +498,19 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     // Pause with the control-scheme choice.
     GameObject* pause = panel("PauseScreen", canvas, "PAUSED");
     GameObject* pbox = &pause->transform().child(0)->gameObject();
-    button("Resume", pbox, kCentre, Vec2(-170, 40), Vec2(300, 110), 0x2ab84a, "RESUME", ms, "ResumeButton", Value(false));
+    button("Resume", pbox, kCentre, Vec2(-170, 40), Vec2(300, 110), 0x2ab84a, "RESUME", ctrl, "MainScript", "ResumeButton", Value(false));
     button("Home", pbox, kCentre, Vec2(170, 40), Vec2(300, 110), 0x5a6a84, "MENU");
     const char* schemes[] = {"TOUCH", "WHEEL", "TILT"};
     for (int i = 0; i < 3; ++i) {
         GameObject* b = button(std::string("Control") + schemes[i], pbox, kBottom, Vec2(-240 + 240 * i, 90), Vec2(210, 100), 0x1a8cff,
-                               schemes[i], ms, "CarControl", Value(i));
+                               schemes[i], ctrl, "MainScript", "CarControl", Value(i));
         ui.VehicleInput.push_back(b->getComponent<Button>());
     }
     ui.PauseScreen = pause;
     ui.ResumeCount = rect("ResumeCount", canvas, kCentre, Vec2(0), Vec2(240, 240), false);
     label(ui.ResumeCount, "Text", "GO!", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
 
-    // Level complete.
-    GameObject* complete = panel("LevelCompleteScreen", canvas, "LEVEL COMPLETE", Vec2(820, 560));
-    GameObject* cbox = &complete->transform().child(0)->gameObject();
-    ms->CompleteScreen = rect("CompleteScreen", cbox, kStretch, Vec2(0), Vec2(0));
-    ui.CashText = label(ms->CompleteScreen, "CashText", "0$", 64, kTop, Vec2(0, -150), Vec2(600, 80), TextAnchor::MiddleCenter, 0xffd23a);
-    ui.LCTimeText = label(ms->CompleteScreen, "LCTimeText", "00:00", 44, kTop, Vec2(0, -230), Vec2(600, 60));
-    ms->Buttons = rect("Buttons", cbox, kBottom, Vec2(0, 80), Vec2(760, 110));
-    button("Next", ms->Buttons, kCentre, Vec2(-250, 0), Vec2(230, 100), 0x2ab84a, "NEXT");
-    button("Garage", ms->Buttons, kCentre, Vec2(0, 0), Vec2(230, 100), 0x1a8cff, "GARAGE");
-    button("Menu", ms->Buttons, kCentre, Vec2(250, 0), Vec2(230, 100), 0x5a6a84, "MENU");
-    ms->DoubleRewardDialog = rect("DoubleRewardDialog", cbox, kCentre, Vec2(0, -40), Vec2(600, 120), false);
-    button("DoubleReward", ms->DoubleRewardDialog, kCentre, Vec2(0), Vec2(420, 110), 0xffb21a, "x2 REWARD");
-    ui.DoubleReward = ms->DoubleRewardDialog;
-    ms->newWorldOpenPopup = rect("NewWorld", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
-    label(ms->newWorldOpenPopup, "Text", "NEW WORLD UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
-    ms->newVehicleOpenPopup = rect("NewVehicle", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
-    label(ms->newVehicleOpenPopup, "Text", "NEW VEHICLE UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
-    ms->newModeOpenPopup = rect("NewMode", canvas, kTop, Vec2(0, -60), Vec2(640, 90), false);
-    label(ms->newModeOpenPopup, "Text", "NEW MODE UNLOCKED!", 48, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
-    ui.LevelCompleteScreen = complete;
-
-    GameObject* fail = panel("LevelFailScreen", canvas, "LEVEL FAILED");
-    GameObject* fbox = &fail->transform().child(0)->gameObject();
-    for (const char* hint : {"Time Up", "Low Health", "On Fall"}) {
-        GameObject* g = rect(std::string("Hint ") + hint, fbox, kTop, Vec2(0, -180), Vec2(640, 80), false);
-        label(g, "Text", hint, 56, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xe0284a);
-        ui.failGuid.push_back(g);
-    }
-    button("Retry", fbox, kBottom, Vec2(-170, 80), Vec2(300, 110), 0x2ab84a, "RETRY");
-    button("Menu", fbox, kBottom, Vec2(170, 80), Vec2(300, 110), 0x5a6a84, "MENU");
-    ui.LevelFailScreen = fail;
-
-    GameObject* pvp = panel("MultiPlayerCompScreen", canvas, "RACE RESULT", Vec2(860, 560));
-    GameObject* vbox = &pvp->transform().child(0)->gameObject();
-    GameObject* win = rect("Winner", vbox, kCentre, Vec2(-200, 40), Vec2(200, 200));
-    ms->MultiPlayerWinnerImg = image(win, 0xffffff);
-    ms->MultiPlayerWinnerImg->sprite = asset<Sprite>("Sprites/Player");
-    ms->MultiPlayerWinnerName = label(vbox, "WinnerName", "YOU", 44, kCentre, Vec2(-200, -100), Vec2(320, 60), TextAnchor::MiddleCenter, 0x2ae05a);
-    GameObject* lose = rect("Loser", vbox, kCentre, Vec2(200, 40), Vec2(160, 160));
-    ms->MultiPlayerLosserImg = image(lose, 0xb0b0b0);
-    ms->MultiPlayerLosserImg->sprite = asset<Sprite>("Sprites/Avatar0");
-    ms->MultiPlayerLosserName = label(vbox, "LoserName", "", 40, kCentre, Vec2(200, -100), Vec2(320, 60), TextAnchor::MiddleCenter, 0xe0284a);
-    button("Next", vbox, kBottom, Vec2(0, 80), Vec2(300, 110), 0x2ab84a, "NEXT");
-    ui.MultiPlayerCompScreen = pvp;
-    ms->PlayerSprite = asset<Sprite>("Sprites/Player");
-    for (int i = 0; i < 4; ++i) ms->OpponentSprite.push_back(asset<Sprite>("Sprites/Avatar" + std::to_string(i)));
-
-    auto simple = [&](const std::string& name, const std::string& title, const std::vector<std::pair<std::string, unsigned>>& buttons) {
-        GameObject* p = panel(name, canvas, title);
-        GameObject* box = &p->transform().child(0)->gameObject();
-        const float n = float(buttons.size());
-        for (size_t i = 0; i < buttons.size(); ++i)
-            button(buttons[i].first, box, kBottom, Vec2((float(i) - (n - 1) / 2) * 320, 80), Vec2(290, 110), buttons[i].second, buttons[i].first);
-        return p;
-    };
-    ui.AllLevelComplete = simple("AllLevelComplete", "ALL LEVELS DONE!", {{"MENU", 0x5a6a84}});
-    ui.RateUsScreen = simple("RateUsScreen", "ENJOYING SKYRAMP?", {{"LATER", 0x5a6a84}, {"RATE", 0x2ab84a}});
-    ui.WatchVideoScreen = simple("WatchVideoScreen", "MORE TIME?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
-    ui.ReSpawnByVideoScreen = simple("ReSpawnByVideoScreen", "CONTINUE?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
-    ui.HealthVideo = simple("HealthVideo", "REFILL HEALTH?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
-    ui.helpPanel = simple("HelpPanel", "HOW TO DRIVE", {{"OK", 0x2ab84a}});
-    ui.StuntModeComplete = simple("StuntModeComplete", "MODE COMPLETE!", {{"MENU", 0x5a6a84}});
-    ui.TryVehicle = simple("TryVehicle", "TRY A NEW RIDE?", {{"NO", 0x5a6a84}, {"TRY", 0xffb21a}});
-    ui.SurpriseLevelComplete = simple("SurpriseLevelComplete", "SURPRISE CLEARED!", {{"NEXT", 0x2ab84a}});
-    GameObject* parking = rect("ParkingUI", canvas, kTop, Vec2(0, -200), Vec2(560, 50), false);
-    image(parking, 0x000000, 0.6f);
-    auto* parkFill = image(rect("LoadingBar", parking, kStretch, Vec2(0), Vec2(-8, -8)), 0x2ae05a);
-    parkFill->type = ImageType::Filled;
-    parkFill->setFillAmount(0);
-    ui.ParkingUI = parking;
+    buildGameplayPanels(*ms, canvas);
 }
 
 } // namespace levelgen

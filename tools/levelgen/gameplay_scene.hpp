@@ -9,7 +9,11 @@
 #include "tools/levelgen/track_builder.hpp"
 
 namespace engine {
+class GameObject;
 class Scene;
+} // namespace engine
+namespace game {
+class MainScript;
 }
 
 namespace levelgen {
@@ -32,6 +36,8 @@ struct ArenaDesc {
 ArenaDesc parseArena(const std::string& text, const std::string& path);
 
 void buildGameplayScene(const Catalogue& c, const ArenaDesc& arena, engine::Scene& into);
+// The result, failure, offer and popup panels of the gameplay scene's canvas (gameplay_panels.cpp).
+void buildGameplayPanels(game::MainScript& ms, engine::GameObject* canvas);
 void buildLoadingScene(engine::Scene& into);
 
 } // namespace levelgen
