@@ -511,6 +511,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     label(ui.ResumeCount, "Text", "GO!", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
 
     buildGameplayPanels(*ms, canvas);
+    buildCutscenes(*ms, world, canvas);
 }
 
 } // namespace levelgen

@@ -38,6 +38,9 @@ ArenaDesc parseArena(const std::string& text, const std::string& path);
 void buildGameplayScene(const Catalogue& c, const ArenaDesc& arena, engine::Scene& into);
 // The result, failure, offer and popup panels of the gameplay scene's canvas (gameplay_panels.cpp).
 void buildGameplayPanels(game::MainScript& ms, engine::GameObject* canvas);
+// The mode and level introductions: their objects under `world` (found by name at run time) and the
+// skip controls on `canvas` (cutscene_builder.cpp).
+void buildCutscenes(game::MainScript& ms, engine::GameObject* world, engine::GameObject* canvas);
 void buildLoadingScene(engine::Scene& into);
 
 } // namespace levelgen
