@@ -9,6 +9,8 @@ namespace game {
 void registerGameplayTypes() {
     Reflection::registerClass<MainScript, Behaviour>("MainScript");
     Reflection::registerClass<LoadingScene, Behaviour>("LoadingScene");
+    registerCutsceneTypes();
+    registerControlTypes();
 }
 
 } // namespace game

@@ -4,5 +4,8 @@
 namespace game {
 
 void registerGameplayTypes();
+// The introductions' behaviours (cutscene_behaviours.cpp) and the in-run controls' (resume_time.cpp).
+void registerCutsceneTypes();
+void registerControlTypes();
 
 } // namespace game

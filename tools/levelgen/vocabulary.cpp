@@ -42,6 +42,7 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"playerCar", "VehicleSpeed", "hands the speed-lines effect to the vehicle"},
         {"playerCar", "PlayerParticleRef", "the vehicle's effects"},
         {"loading", "LoadingScene", "the loading screen's progress bar"},
+        // ---- vehicle effects and cameras ----
     };
     return table;
 }

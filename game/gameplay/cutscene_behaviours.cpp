@@ -1,0 +1,6 @@
+// (being written) introductions' behaviours
+#include "game/gameplay/register.hpp"
+
+namespace game {
+void registerCutsceneTypes() {}
+} // namespace game
