@@ -18,6 +18,8 @@ class Rigidbody;
 struct MeshData {
     std::vector<Vec3> vertices;
     std::vector<uint32_t> indices;   // three per triangle
+    // Texture coordinates, one per vertex (or empty): ray hits on the mesh report where they land.
+    std::vector<Vec2> uvs;
 };
 
 namespace physics_detail {

@@ -16,6 +16,12 @@ struct RaycastHit {
     Vec3 normal{0};
     float distance = 0;
     Collider* collider = nullptr;
+    // On a triangle-mesh collider (static, not convex): the triangle hit (three indices from
+    // 3 * triangleIndex), where on it (weights of its three corners) and the texture coordinate
+    // there, from the mesh's uvs (zero without uvs). Elsewhere triangleIndex is -1 and both are zero.
+    int triangleIndex = -1;
+    Vec3 barycentricCoordinate{0};
+    Vec2 textureCoord{0};
     Rigidbody* rigidbody() const;
     Transform* transform() const;
 };

@@ -80,6 +80,7 @@ struct RayFilter final : btCollisionWorld::RayResultCallback {
     const BodyState* ignore = nullptr;
     ColliderState* best = nullptr;
     btVector3 normal{0, 0, 0};
+    int triangle = -1;   // Bullet's triangle number when the best hit is on a triangle mesh
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -108,6 +109,10 @@ struct RayFilter final : btCollisionWorld::RayResultCallback {
         m_collisionObject = r.m_collisionObject;
         best = cs;
         normal = n;
+        triangle = -1;
+        if (r.m_localShapeInfo && r.m_collisionObject->getUserIndex() == kColliderObject &&
+            r.m_collisionObject->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE)
+            triangle = r.m_localShapeInfo->m_triangleIndex;
         return fraction;
     }
 };
@@ -134,6 +139,54 @@ struct OverlapCollect final : btCollisionWorld::ContactResultCallback {
     }
 };
 
+bool validTriangle(const MeshData& m, size_t t) {
+    const size_t n = m.vertices.size();
+    return m.indices[3 * t] < n && m.indices[3 * t + 1] < n && m.indices[3 * t + 2] < n;
+}
+
+// Weights of the triangle's corners at p (p projected onto its plane); false for a degenerate one.
+bool barycentric(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c, Vec3& out) {
+    const Vec3 v0 = b - a, v1 = c - a, v2 = p - a;
+    const float d00 = glm::dot(v0, v0), d01 = glm::dot(v0, v1), d11 = glm::dot(v1, v1);
+    const float d20 = glm::dot(v2, v0), d21 = glm::dot(v2, v1);
+    const float den = d00 * d11 - d01 * d01;
+    if (!(std::fabs(den) > 1e-12f)) return false;
+    const float v = (d11 * d20 - d01 * d21) / den, w = (d00 * d21 - d01 * d20) / den;
+    out = Vec3(1 - v - w, v, w);
+    return true;
+}
+
+// Fills the triangle, corner weights and texture coordinate of a hit on a triangle-mesh collider.
+// Bullet numbers the triangles it was given, and the shape builder leaves out triangles with
+// indices past the vertices, so its number is the mesh's own unless such triangles came before.
+void resolveMeshHit(const ColliderState& cs, int bulletTriangle, RaycastHit& hit) {
+    const auto* mc = dynamic_cast<const MeshCollider*>(cs.owner);
+    if (!mc || !mc->mesh() || bulletTriangle < 0) return;
+    const MeshData& m = *mc->mesh();
+    const size_t count = m.indices.size() / 3;
+    size_t t = size_t(bulletTriangle);
+    bool shifted = false;
+    for (size_t i = 0; i < std::min(t + 1, count) && !shifted; ++i) shifted = !validTriangle(m, i);
+    if (shifted) {
+        size_t valid = 0;
+        for (t = 0; t < count; ++t)
+            if (validTriangle(m, t) && valid++ == size_t(bulletTriangle)) break;
+    }
+    if (t >= count || !validTriangle(m, t)) return;
+    // The shape's frame as the builder made it: the object's pose with its scale baked into the points.
+    const Transform& tr = cs.owner->transform();
+    const Vec3 s = glm::abs(tr.lossyScale());
+    const Quat rot = tr.rotation();
+    const Vec3 pos = tr.position();
+    const uint32_t i0 = m.indices[3 * t], i1 = m.indices[3 * t + 1], i2 = m.indices[3 * t + 2];
+    auto world = [&](uint32_t i) { return pos + rot * (m.vertices[i] * s); };
+    Vec3 w;
+    if (!barycentric(hit.point, world(i0), world(i1), world(i2), w)) return;
+    hit.triangleIndex = int(t);
+    hit.barycentricCoordinate = w;
+    if (m.uvs.size() == m.vertices.size()) hit.textureCoord = m.uvs[i0] * w.x + m.uvs[i1] * w.y + m.uvs[i2] * w.z;
+}
+
 bool resolveTriggers(TriggerQuery q, bool global) {
     return q == TriggerQuery::Collide || (q == TriggerQuery::UseGlobal && global);
 }
@@ -158,6 +211,10 @@ bool PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDistance,
     hit.point = from + dir / len * hit.distance;
     hit.normal = glm::normalize(gv(cb.normal));
     hit.collider = cb.best->owner;
+    hit.triangleIndex = -1;
+    hit.barycentricCoordinate = Vec3(0);
+    hit.textureCoord = Vec2(0);
+    if (cb.triangle >= 0) resolveMeshHit(*cb.best, cb.triangle, hit);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.hpp"
+#include "engine/render/render_texture.hpp"
 #include "engine/render/render_world.hpp"
 
 namespace engine {
@@ -63,6 +64,7 @@ void Camera::reflect(TypeInfo<Camera>& t) {
         .field("depth", &Camera::depth)
         .field("cullingMask", &Camera::cullingMask)
         .field("rect", &Camera::rect)
+        .field("targetTexture", &Camera::targetTexture)
         .staticProperty("main", &Camera::main);
 }
 

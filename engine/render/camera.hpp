@@ -1,12 +1,15 @@
 #pragma once
 // A camera: what the backend renders from. It looks along its transform's forward (+Z), with +X to the
 // right and +Y up on screen.
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
+
+class RenderTexture;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
@@ -22,6 +25,8 @@ public:
     float depth = 0;                 // cameras draw from low to high depth
     int cullingMask = -1;            // layers drawn, one bit per layer
     Vec4 rect{0, 0, 1, 1};           // viewport: x, y, width, height as parts of the screen
+    // Draws into this render target instead of the screen (null: the screen).
+    std::shared_ptr<RenderTexture> targetTexture;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera, else null.
     static Camera* main();

@@ -234,4 +234,82 @@ std::shared_ptr<Mesh> Mesh::plane(float width, float depth, int subdivisions) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::combine(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes) {
+    auto out = named("Combined Mesh");
+    bool anyNormals = false, anyUvs = false, anyColors = false;
+    for (const CombineInstance& p : pieces)
+        if (p.mesh) {
+            anyNormals = anyNormals || !p.mesh->normals.empty();
+            anyUvs = anyUvs || !p.mesh->uvs.empty();
+            anyColors = anyColors || !p.mesh->colors.empty();
+        }
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        const CombineInstance& p = pieces[k];
+        if (!p.mesh) {
+            Log::warning("Mesh::combine: piece " + std::to_string(k) + " has no mesh; left out");
+            continue;
+        }
+        const Mesh& m = *p.mesh;
+        if (p.subMeshIndex < 0 || p.subMeshIndex >= m.subMeshCount()) {
+            Log::warning("Mesh::combine: piece " + std::to_string(k) + " (\"" + m.name + "\") has no submesh " +
+                         std::to_string(p.subMeshIndex) + "; left out");
+            continue;
+        }
+        const SubMesh sub = m.subMesh(p.subMeshIndex);
+        if (size_t(sub.indexStart) + sub.indexCount > m.indices.size()) {
+            Log::warning("Mesh::combine: piece " + std::to_string(k) + " (\"" + m.name + "\") has a submesh past its indices; left out");
+            continue;
+        }
+        bool bad = false;
+        for (uint32_t i = 0; i < sub.indexCount; ++i) bad = bad || m.indices[sub.indexStart + i] >= m.positions.size();
+        if (bad) {
+            Log::warning("Mesh::combine: piece " + std::to_string(k) + " (\"" + m.name + "\") has an index past its vertices; left out");
+            continue;
+        }
+        // Only the vertices the submesh uses, in first-use order.
+        const size_t first = out->positions.size();
+        std::vector<uint32_t> remap(m.positions.size(), UINT32_MAX), order, tri;
+        tri.reserve(sub.indexCount);
+        for (uint32_t i = 0; i < sub.indexCount; ++i) {
+            const uint32_t v = m.indices[sub.indexStart + i];
+            if (remap[v] == UINT32_MAX) {
+                remap[v] = uint32_t(out->positions.size());
+                out->positions.push_back(Vec3(p.transform * Vec4(m.positions[v], 1.0f)));
+                order.push_back(v);
+            }
+            tri.push_back(remap[v]);
+        }
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.transform)));
+        const bool mirrored = glm::determinant(glm::mat3(p.transform)) < 0;
+        for (uint32_t v : order) {
+            if (anyNormals) {
+                Vec3 n = m.normals.size() == m.positions.size() ? normalMatrix * m.normals[v] : Vec3(0);
+                const float len = glm::length(n);
+                out->normals.push_back(len > 1e-12f ? n / len : Vec3(0));
+            }
+            if (anyUvs) out->uvs.push_back(m.uvs.size() == m.positions.size() ? m.uvs[v] : Vec2(0));
+            if (anyColors) out->colors.push_back(m.colors.size() == m.positions.size() ? m.colors[v] : Color::white());
+        }
+        if (mirrored)
+            for (size_t i = 0; i + 2 < tri.size(); i += 3) std::swap(tri[i + 1], tri[i + 2]);
+        const uint32_t start = uint32_t(out->indices.size());
+        out->indices.insert(out->indices.end(), tri.begin(), tri.end());
+        if (!mergeSubMeshes) out->submeshes.push_back({start, uint32_t(tri.size())});
+        // Pieces that brought no normals get them from their own triangles.
+        if (anyNormals && m.normals.size() != m.positions.size()) {
+            std::vector<Vec3> acc(order.size(), Vec3(0));
+            for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+                const Vec3 a = out->positions[tri[i]], b = out->positions[tri[i + 1]], c = out->positions[tri[i + 2]];
+                const Vec3 fn = glm::cross(b - a, c - a);
+                for (int j = 0; j < 3; ++j) acc[tri[i + size_t(j)] - first] += fn;
+            }
+            for (size_t j = 0; j < acc.size(); ++j) {
+                const float len = glm::length(acc[j]);
+                out->normals[first + j] = len > 1e-12f ? acc[j] / len : Vec3(0, 1, 0);
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace engine

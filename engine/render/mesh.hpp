@@ -31,6 +31,16 @@ struct SubMesh {
     uint32_t indexCount = 0;
 };
 
+class Mesh;
+
+// One piece of a combined mesh: a submesh of `mesh` placed by `transform` (usually the piece's
+// local-to-world matrix).
+struct CombineInstance {
+    std::shared_ptr<const Mesh> mesh;
+    int subMeshIndex = 0;
+    Mat4 transform{1.0f};
+};
+
 class Mesh final : public Asset {
 public:
     static constexpr const char* kAssetType = "Mesh";
@@ -72,6 +82,13 @@ public:
     static std::shared_ptr<Mesh> sphere(float radius = 0.5f, int segments = 24, int rings = 16);
     // In the XZ plane, facing +Y; subdivisions ≥ 1 cells along each side.
     static std::shared_ptr<Mesh> plane(float width = 10.0f, float depth = 10.0f, int subdivisions = 1);
+
+    // One mesh of every piece's submesh, positions and normals moved by its transform (a mirroring
+    // transform keeps the triangles facing out). With `mergeSubMeshes` all share one submesh, else each
+    // piece becomes a submesh of its own. Normals, uvs and colours are kept when any piece has them
+    // (pieces without get recomputed normals, uv (0, 0), white). Pieces without a mesh or with a
+    // submesh it does not have are left out with a warning naming them.
+    static std::shared_ptr<Mesh> combine(const std::vector<CombineInstance>& pieces, bool mergeSubMeshes = true);
 
 private:
     uint64_t version_ = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/render/render_texture.hpp"
 
 namespace engine {
 namespace {
@@ -76,12 +77,13 @@ void Texture::setPixel(int x, int y, const Color& c) {
     pixels_[i] = toByte(c.r);
     pixels_[i + 1] = toByte(c.g);
     pixels_[i + 2] = toByte(c.b);
-    pixels_[i + 3] = toByte(c.a);
+    pixels_[i + 3] = format_ == TextureFormat::RGB24 ? 255 : toByte(c.a);
     ++version_;
 }
 
 void Texture::fill(const Color& c) {
-    const uint8_t px[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+    const uint8_t px[4] = {toByte(c.r), toByte(c.g), toByte(c.b),
+                           format_ == TextureFormat::RGB24 ? uint8_t(255) : toByte(c.a)};
     for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, pixels_.begin() + long(i));
     ++version_;
 }
@@ -95,6 +97,61 @@ bool Texture::setPixels(std::vector<uint8_t> rgba) {
         return false;
     }
     pixels_ = std::move(rgba);
+    if (format_ == TextureFormat::RGB24)
+        for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+    ++version_;
+    return true;
+}
+
+std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat format, std::string name) {
+    auto t = create(width, height, Color::white(), std::move(name));
+    if (t) t->format_ = format;
+    return t;
+}
+
+bool Texture::resize(int width, int height, TextureFormat format) {
+    if (!cpuAccess("resize")) return false;
+    if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize) {
+        Log::error("Texture \"" + name + "\": resize to " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is not a texture size (1 to " + std::to_string(kMaxSize) + " per side)");
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    pixels_.assign(size_t(width) * size_t(height) * 4, 255);
+    ++version_;
+    return true;
+}
+
+bool Texture::readPixels(const RenderTexture& source) {
+    return readPixels(source, 0, 0, source.width(), source.height(), 0, 0);
+}
+
+bool Texture::readPixels(const RenderTexture& source, int srcX, int srcY, int w, int h, int destX, int destY) {
+    if (!cpuAccess("readPixels")) return false;
+    const Texture& src = source.colorBuffer();
+    // Clip the block to both images.
+    int x0 = 0, y0 = 0, x1 = w, y1 = h;
+    x0 = std::max({x0, -srcX, -destX});
+    y0 = std::max({y0, -srcY, -destY});
+    x1 = std::min({x1, src.width() - srcX, width_ - destX});
+    y1 = std::min({y1, src.height() - srcY, height_ - destY});
+    if (x0 >= x1 || y0 >= y1) {
+        Log::warning("Texture \"" + name + "\": readPixels of " + std::to_string(w) + "x" + std::to_string(h) +
+                     " at (" + std::to_string(srcX) + ", " + std::to_string(srcY) + ") from \"" + source.name +
+                     "\" to (" + std::to_string(destX) + ", " + std::to_string(destY) + ") lies outside the images");
+        return false;
+    }
+    const auto& sp = src.pixels();
+    const size_t run = size_t(x1 - x0) * 4;
+    for (int y = y0; y < y1; ++y) {
+        const size_t from = (size_t(srcY + y) * size_t(src.width()) + size_t(srcX + x0)) * 4;
+        const size_t to = (size_t(destY + y) * size_t(width_) + size_t(destX + x0)) * 4;
+        std::copy(sp.begin() + long(from), sp.begin() + long(from + run), pixels_.begin() + long(to));
+        if (format_ == TextureFormat::RGB24)
+            for (size_t i = to + 3; i < to + run; i += 4) pixels_[i] = 255;
+    }
     ++version_;
     return true;
 }

@@ -13,6 +13,10 @@ namespace engine {
 
 enum class TextureWrap { Repeat, Clamp };
 enum class TextureFilter { Point, Bilinear };
+// RGB24 keeps no transparency: every pixel written to it is opaque.
+enum class TextureFormat { RGBA32, RGB24 };
+
+class RenderTexture;
 
 class Texture final : public Asset {
 public:
@@ -23,6 +27,8 @@ public:
     // Null, with an error naming the size, unless 1 ≤ width, height ≤ kMaxSize.
     static std::shared_ptr<Texture> create(int width, int height, const Color& fill = Color::white(),
                                            std::string name = {});
+    // Same, in `format` (white, opaque).
+    static std::shared_ptr<Texture> create(int width, int height, TextureFormat format, std::string name = {});
 
     std::string name;
     TextureWrap wrap = TextureWrap::Repeat;
@@ -31,6 +37,7 @@ public:
     // an error (the backend may drop the CPU copy of such textures once uploaded).
     bool readable = true;
 
+    TextureFormat format() const { return format_; }
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }   // width × height × RGBA
@@ -43,6 +50,17 @@ public:
     // Replaces all pixels; `rgba` must hold width × height × 4 bytes (else refused with a warning).
     bool setPixels(std::vector<uint8_t> rgba);
     uint64_t version() const { return version_; }
+
+    // A new size (and format); the pixels become opaque white. Refused with an error naming the size
+    // (the texture is then unchanged) unless 1 ≤ width, height ≤ kMaxSize, or when not readable.
+    bool resize(int width, int height, TextureFormat format);
+    bool resize(int width, int height) { return resize(width, height, format_); }
+    // Copies the `w` × `h` block of `source` whose bottom-left corner is (srcX, srcY) here, with its
+    // bottom-left corner at (destX, destY). The part of the block outside either image is skipped; a
+    // block with no part inside both is refused with a warning. RGB24 textures take the colours opaque.
+    bool readPixels(const RenderTexture& source, int srcX, int srcY, int w, int h, int destX, int destY);
+    // The whole of `source` at (0, 0).
+    bool readPixels(const RenderTexture& source);
 
     // ---- makers (deterministic) ----
     // Squares of `cell` pixels, `a` at the bottom-left.
@@ -59,6 +77,7 @@ private:
     Texture(int w, int h) : width_(w), height_(h), pixels_(size_t(w) * size_t(h) * 4) {}
     bool cpuAccess(const char* what) const;
     int width_, height_;
+    TextureFormat format_ = TextureFormat::RGBA32;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
 };

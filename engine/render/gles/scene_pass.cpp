@@ -14,8 +14,10 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/render_texture.hpp"
 #include "engine/render/render_world.hpp"
 #include "engine/render/gles/shaders.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/render/trail_renderer.hpp"
 
 namespace engine::gles {
@@ -131,6 +133,9 @@ ScenePass::~ScenePass() {
     if (domeIbo_) gl.DeleteBuffers(1, &domeIbo_);
     if (emptyVao_) gl.DeleteVertexArrays(1, &emptyVao_);
     if (effectVao_) gl.DeleteVertexArrays(1, &effectVao_);
+    if (targetFbo_) gl.DeleteFramebuffers(1, &targetFbo_);
+    if (targetColor_) gl.DeleteRenderbuffers(1, &targetColor_);
+    if (targetDepth_) gl.DeleteRenderbuffers(1, &targetDepth_);
 }
 
 bool ScenePass::built(Program& p) {
@@ -183,8 +188,18 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     std::vector<Camera*> cams(world->cameras().begin(), world->cameras().end());
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     Camera* main = Camera::main();
+    // Cameras that draw into textures go first, so the screen's cameras could show their pictures.
+    bool anyTarget = false;
+    for (Camera* c : cams) anyTarget = anyTarget || (c->isActiveAndEnabled() && c->targetTexture);
+    if (anyTarget) {
+        GLint screen = 0;
+        gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &screen);
+        for (Camera* c : cams)
+            if (c->isActiveAndEnabled() && c->targetTexture) drawToTarget(*c, cache, counters);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+    }
     for (Camera* c : cams) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled() || c->targetTexture) continue;
         drawCamera(*c, cache, width, height, counters);
         if (c == main) {
             haveMain_ = true;
@@ -219,6 +234,39 @@ void ScenePass::setFrameUniforms(Program& p) {
     gl.Uniform1i(p.uniform("uEmissionMap"), 3);
 }
 
+void ScenePass::drawToTarget(Camera& cam, GpuCache& cache, PassCounters& counters) {
+    RenderTexture& rt = *cam.targetTexture;
+    const int w = rt.width(), h = rt.height();
+    if (!targetFbo_ || targetWidth_ != w || targetHeight_ != h) {
+        if (!targetFbo_) {
+            gl.GenFramebuffers(1, &targetFbo_);
+            gl.GenRenderbuffers(1, &targetColor_);
+            gl.GenRenderbuffers(1, &targetDepth_);
+        }
+        gl.BindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+        targetWidth_ = w;
+        targetHeight_ = h;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Keep whatever the target holds; a driver that cannot make the buffer will not later either.
+        if (warnedTarget_ != &rt) Log::warning("renderer: cannot draw into render target \"" + rt.name + "\"");
+        warnedTarget_ = &rt;
+        return;
+    }
+    drawCamera(cam, cache, w, h, counters);
+    targetPixels_.resize(size_t(w) * size_t(h) * 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, targetPixels_.data());
+    rt.colorBuffer().setPixels(targetPixels_);
+}
+
 void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, PassCounters& counters) {
     const Vec4 r = cam.rect;
     const int vx = int(std::lround(std::clamp(r.x, 0.0f, 1.0f) * float(width)));
@@ -227,7 +275,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     const int vh = std::min(int(std::lround(std::max(r.w, 0.0f) * float(height))), height - vy);
     if (vw <= 0 || vh <= 0) return;
     gl.Viewport(vx, vy, vw, vh);
-    if (&cam == Camera::main()) mainViewport_ = Vec4(float(vx), float(vy), float(vw), float(vh));
+    if (&cam == Camera::main() && !cam.targetTexture) mainViewport_ = Vec4(float(vx), float(vy), float(vw), float(vh));
     const float aspect = float(vw) / float(vh);
     viewProj_ = cam.projectionMatrix(aspect) * cam.viewMatrix();
     cameraPos_ = cam.transform().position();
