@@ -1,23 +1,108 @@
 #include "game/bootstrap.hpp"
 
+#include <cmath>
+
 #include "game/services/register.hpp"
 
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/io/assets.hpp"
+#include "engine/platform/settings.hpp"
 #include "game/audio/low_memory.hpp"
 #include "game/audio/set_resulution.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/services/bundles_retriever.hpp"
+#include "game/services/constant_values.hpp"
 
 namespace game {
 
 namespace {
+
+constexpr const char* kGamePlay = "GamePlay";
+// How long the direct way in waits for the extra-track pack before it starts the run regardless.
+constexpr float kPackWaitSeconds = 20.0f;
+
+std::shared_ptr<AudioClip> clipNamed(const char* name) {
+    std::string err;
+    auto clip = std::dynamic_pointer_cast<AudioClip>(Assets::resolve(name, AudioClip::kAssetType, err));
+    if (!clip) Log::warning(std::string("bootstrap: no sound \"") + name + "\": " + err);
+    return clip;
+}
+
+// The music player and the click sound, both kept for the whole run.
+void createSoundObjects(Scene& scene) {
+    GameObject* music = GameObject::create("SoundManager", scene);
+    auto* source = music->addComponent<AudioSource>();
+    source->loop = true;
+    source->playOnAwake = false;
+    auto* sm = music->addComponent<SoundManager>();
+    sm->MusicSource = source;
+    sm->AudioObject = source;   // the music the introductions silence and start again
+    sm->Music = clipNamed("Music/menu");
+    sm->GamePlayMusic = sm->GamePlayMusic1 = sm->GamePlayMusic2 = sm->GamePlayMusic3 = sm->GamePlayMusic4 =
+        clipNamed("Music/drive");
+    sm->FreeModeMusic = sm->GamePlayMusic;
+    sm->LevelCompleteClip = clipNamed("Music/complete");
+    sm->LevelFailClip = clipNamed("Audio/fail");
+    sm->ButtonClip = clipNamed("Audio/click");
+
+    GameObject* click = GameObject::create("clickSoundManager", scene);
+    auto* clickSource = click->addComponent<AudioSource>();
+    clickSource->playOnAwake = false;
+    clickSource->setClip(sm->ButtonClip);
+    click->addComponent<clickSoundManager>()->clickSound = clickSource;
+}
+
+// A whole number from a setting; false (with the reason) for anything else.
+bool intSetting(const char* key, int& out, std::string& error) {
+    const Value v = Settings::get().value(key);
+    if (v.isNone()) {
+        out = -1;
+        return true;
+    }
+    const double d = Settings::get().getNumber(key, NAN);
+    if (!v.isNumber() || !std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e6) {
+        error = std::string(key) + ": " + v.toString() + " is not a whole number";
+        return false;
+    }
+    out = int(d);
+    return true;
+}
+
+bool needsPack(const DirectEntry& e) {
+    if (e.mode == 6 || e.mode == 7) return false;
+    if (e.mode == 5) return true;   // the race tracks are mostly pack tracks; the scene maps them
+    const bool inRange = e.level >= ConstantValues::LowerBoundary && e.level <= ConstantValues::UpperBoundary;
+    return !(inRange || (e.mode == 2 && e.level == 27));
+}
+
+bool packSettled() {
+    if (ConstantValues::AssetBundleLoaded) return true;
+    BundlesRetriever* r = BundlesRetriever::Instance();
+    if (!r) return true;
+    return r->BundleRequest && r->BundleRequest->isDone() && !BundlesRetriever::DownloadStarted;
+}
 
 // Loads the next scene in the bootstrap's first frame, after every run-long object has awoken.
 class BootstrapHandOff : public Behaviour {
 public:
     std::string next;
     void start() override {
+        DirectEntry entry;
+        std::string error;
+        if (readDirectEntry(entry, error)) {
+            storeDirectEntry(entry);
+            Log::info("bootstrap: direct way in: mode " + std::to_string(entry.mode) + ", level " +
+                      std::to_string(entry.level) + ", vehicle " + std::to_string(entry.vehicle));
+            if (needsPack(entry) && !packSettled()) startRoutine(WaitForPack(), "WaitForPack");
+            else SceneManager::loadScene(kGamePlay);
+            return;
+        }
+        if (!error.empty()) Log::error("bootstrap: " + error + "; starting normally");
         if (next.empty()) return;
         if (SceneManager::hasScene(next)) {
             SceneManager::loadScene(next);
@@ -25,16 +110,79 @@ public:
             Log::info("bootstrap: no scene \"" + next + "\" yet; staying in " + kBootstrapScene);
         }
     }
+    static void reflect(TypeInfo<BootstrapHandOff>&) {}
+
+private:
+    // A pack track needs the pack open; a run without it would start with no track.
+    Routine WaitForPack() {
+        const float until = Time::realtimeSinceStartup() + kPackWaitSeconds;
+        co_await WaitUntil([until] { return packSettled() || Time::realtimeSinceStartup() >= until; });
+        if (!ConstantValues::AssetBundleLoaded) Log::warning("bootstrap: the extra-track pack is not open; starting the run anyway");
+        SceneManager::loadScene(kGamePlay);
+    }
 };
 
 } // namespace
 
+void defineBootstrapSettings() {
+    Settings& s = Settings::get();
+    s.define("debug.mode", Value(-1), "start straight in \"GamePlay\" in this game mode (0..7); -1: the normal start");
+    s.define("debug.level", Value(-1),
+             "with debug.mode: the level (absolute number; race level 0..19 in mode 5); -1: the mode's first");
+    s.define("debug.vehicle", Value(-1), "with debug.mode: the vehicle (0..11, super cars 15..18); -1: vehicle 0");
+}
+
+bool readDirectEntry(DirectEntry& e, std::string& error) {
+    error.clear();
+    int mode = -1, level = -1, vehicle = -1;
+    if (!intSetting("debug.mode", mode, error)) return false;
+    if (mode == -1) return false;
+    if (mode < 0 || mode > 7) {
+        error = "debug.mode: " + std::to_string(mode) + " is not a game mode (0..7, or -1 for the normal start)";
+        return false;
+    }
+    if (!intSetting("debug.level", level, error) || !intSetting("debug.vehicle", vehicle, error)) return false;
+
+    int first = 0, last = 0;
+    if (mode <= 4) first = 10 * mode, last = first + 9;
+    else if (mode == 5) first = 0, last = 19;
+    else if (mode == 6) first = last = 0;
+    else first = 50, last = 59;
+    if (level == -1) level = first;
+    if (level < first || level > last) {
+        error = "debug.level: " + std::to_string(level) + " is not a level of mode " + std::to_string(mode) +
+                (first == last ? " (it has none: leave -1)" : " (" + std::to_string(first) + ".." + std::to_string(last) + ")");
+        return false;
+    }
+    if (vehicle == -1) vehicle = 0;
+    if (!((vehicle >= 0 && vehicle < DataStorage::kGarageVehicles) || (vehicle >= 15 && vehicle <= 18))) {
+        error = "debug.vehicle: " + std::to_string(vehicle) + " is not a vehicle (0..11, super cars 15..18)";
+        return false;
+    }
+    e = DirectEntry{mode, level, vehicle};
+    return true;
+}
+
+void storeDirectEntry(const DirectEntry& e) {
+    DataStorage::Current_Mode(e.mode);
+    DataStorage::MultiPlayerMode = e.mode == 5;
+    if (e.mode == 5) DataStorage::current_MultiLVl(e.level);
+    else DataStorage::current_level(e.level);
+    DataStorage::current_vehicle(e.vehicle);
+    if (e.vehicle < DataStorage::kGarageVehicles) {
+        DataStorage::VehicleStatus(e.vehicle, 1);   // a run in a vehicle the player does not own is no run
+        DataStorage::CurrentVehicle(e.vehicle);
+    }
+}
+
 void registerBootstrapScene(std::string next) {
+    defineBootstrapSettings();
     Reflection::registerClass<BootstrapHandOff, Behaviour>("BootstrapHandOff");
     SceneManager::registerScene(kBootstrapScene, [next](Scene& scene) {
         // Creation order is awake order: the store object comes first.
         GameObject::create("DataStorage", scene)->addComponent<DataStorage>();
         createServiceObjects(scene);
+        createSoundObjects(scene);
         GameObject* lowMemory = GameObject::create("LowMemory", scene);
         GameObject* reporter = GameObject::create("CrashReporter", &lowMemory->transform());
         reporter->setActive(false);   // shown by LowMemory when it starts

@@ -14,6 +14,8 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
+#include "game/track/effects/key_presses.hpp"
 
 namespace app {
 
@@ -168,9 +170,17 @@ void Automation::addInputCommands() {
     addCommand("key", [](const CommandArgs& a) {
         const std::string key = a.string("key");
         const bool down = a.boolean("down");
-        // The game reads one key: the device's back key.
-        if (key != "Escape") throw AutomationError("unknown key " + inQuotes(key) + "; the game reads \"Escape\" (the back key)");
-        Device::setBackKey(down);
+        // Escape is the device's back key; any other key goes where the window sends a keyboard's keys:
+        // the driving controls (with their keys bound to on-screen buttons) and this frame's presses.
+        if (key == "Escape") {
+            Device::setBackKey(down);
+            return Answer{};
+        }
+        if (key.empty()) throw AutomationError("\"key\" is empty");
+        VehicleInput* input = VehicleInput::instance();
+        if (!input) throw AutomationError("no keyboard reader in this scene for key " + inQuotes(key) + " (only \"Escape\", the back key, works everywhere)");
+        input->onKey(key, down);
+        if (down) game::KeyPresses::press(key);
         return Answer{};
     });
 

@@ -16,6 +16,8 @@
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "content/runtime/content_scenes.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
 #include "game/bootstrap.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/register_types.hpp"
@@ -82,7 +84,21 @@ void registerAllTypes() {
     ServiceConfig::defineSettings();
     game::registerGameTypes();
     game::registerGameplayTypes();
+    // Before the settings files are read, so a value of the wrong kind is refused there.
+    game::defineBootstrapSettings();
     Reflection::registerClass<TimeControls>("Time");
+    // A key bound to an on-screen button acts as a finger on it: down and up, and a click on release,
+    // only while the button could be pressed (shown, enabled, interactable).
+    VehicleInput::setButtonHook([](GameObject& target, bool down) {
+        Button* b = target.getComponent<Button>();
+        if (!b || !b->isActiveAndEnabled() || !b->isInteractable()) return;
+        if (down) {
+            b->onPointerDown.invoke();
+        } else {
+            b->onPointerUp.invoke();
+            b->onClick.invoke();
+        }
+    });
 }
 
 // The demo scene's 3D part: a camera, a sun and a row of boxes in the accent colours behind the menu.
@@ -213,10 +229,15 @@ bool GameHost::start(std::string& err) {
     SceneManager::loadScene(game::kBootstrapScene);
     // The bootstrap switches in at the end of the first frame and hands over in the second; play
     // both, so a run starts in its first scene.
-    const std::string next = options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene;
+    // The direct way in (debug.mode) hands over to "GamePlay" instead of the first scene.
+    game::DirectEntry entry;
+    std::string entryError;
+    const bool direct = options_.scene.empty() && game::readDirectEntry(entry, entryError);
+    const std::string next = direct ? std::string("GamePlay") : options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene;
     const std::string target = SceneManager::hasScene(next) ? next : std::string(game::kBootstrapScene);
     for (int i = 0; i < 8 && (i < 2 || SceneManager::activeSceneName() != target); ++i) frame();
-    if (SceneManager::activeSceneName() != target)
+    // A direct run into a pack track waits for the pack in the bootstrap; that is not a stall.
+    if (SceneManager::activeSceneName() != target && !(direct && SceneManager::activeSceneName() == game::kBootstrapScene))
         Log::warning("start: still in \"" + SceneManager::activeSceneName() + "\", expected \"" + target + "\"");
     return true;
 }

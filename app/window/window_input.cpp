@@ -12,6 +12,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
+#include "game/track/effects/key_presses.hpp"
 
 namespace app {
 
@@ -127,6 +128,8 @@ bool WindowInput::handle(const SDL_Event& e) {
         const std::string name = keyName(e.key.keysym.sym);
         if (name.empty()) return false;
         if (VehicleInput* vi = VehicleInput::instance()) vi->onKey(name, down);
+        // The few game behaviours that read keys directly see this frame's presses.
+        if (down) game::KeyPresses::press(name);
         return true;
     }
     case SDL_CONTROLLERDEVICEADDED: {

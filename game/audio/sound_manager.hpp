@@ -2,6 +2,7 @@
 // Music and sound effects: the run-long music player, the volume sliders, per-source volume and the
 // interface click.
 #include <memory>
+#include <string>
 
 #include "engine/core/behaviour.hpp"
 
@@ -39,10 +40,17 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void onDestroy() override;
     static void reflect(TypeInfo<SoundManager>& t);
+
+    // The effects source of the scene that runs now: the gameplay camera's in "GamePlay", else the
+    // main camera's, else the one of the camera already assigned. Taken again on every scene change.
+    void findEffectsSource();
 
 private:
     static Ref<SoundManager> instance_;
+    bool duplicate_ = false;
+    std::string sceneSeen_;   // the scene the effects source was taken from
 };
 
 class SoundSlider : public Behaviour {
@@ -65,7 +73,7 @@ public:
 class clickSoundManager : public Behaviour {
 public:
     static Ref<clickSoundManager> instance;
-    Ref<AudioSource> clickSound;
+    Ref<AudioSource> clickSound;   // empty: the audio source on the same object
     void awake() override;
     void playClickSound();
     static void reflect(TypeInfo<clickSoundManager>& t);

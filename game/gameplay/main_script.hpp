@@ -100,6 +100,10 @@ public:
     void SkipModeCutSceneByVideoAd();
     Routine CutsceneQuill();
     void skipBtnFun();
+    // Scene events and automation cannot hold a routine: these start the two by their names
+    // (the mode one into routineHandle) and are reflected as "EndModeCutScene" and "CutsceneQuill".
+    void startEndModeCutScene();
+    void startCutsceneQuill();
 
     // ---- controls ----
     void RacePressFun();
@@ -127,6 +131,7 @@ public:
     void OnLevelFail(const std::string& reason, float t);
     void OnLevelFails();
     Routine stairsFinish();
+    void startStairsFinish();   // reflected as "stairsFinish" for scene events and automation
     Routine WaitAndActive(float sec, Ref<GameObject> obj, bool action);
     void OfferClose(const std::string& PressedButton);
     void NextLevelButton();
@@ -150,14 +155,21 @@ public:
     void RateUsClose();
     void MoreAppsButton();
     // Scene change through "Loading": time scale 1, the target's name in
-    // DataStorage.sceneToBeLoadName. A target that does not exist is logged and the player stays.
-    static void goToScene(const std::string& scene);
+    // DataStorage.sceneToBeLoadName. A target that does not exist is logged and the player stays
+    // (false comes back, nothing is changed).
+    static bool goToScene(const std::string& scene);
+    // The unlocks earned by the first-time completions counted so far ("TotalLvlUnlocked"), with
+    // `featured` the remote "ModeSelection" value.
+    static void applyUnlockRules(int featured);
+    // Successful goToScene calls so far, so a panel can tell whether the player stays on it.
+    static int navigations;
     static void restoreVehicle();        // after a vehicle trial
     static void restoreSurpriseLevel();  // after a surprise level
 
     // ---- respawn and second chances ----
     void ReSpawnByVideo();
     Routine carCrashFun();
+    void startCarCrash();   // reflected as "carCrashFun"; at most one crash runs at a time
     void ReSpawnAfterVideo();
     void RespawnWatchVideoClose();
     void ReSpawnAfterRewardVideo();
@@ -275,6 +287,12 @@ private:
     GameObject* loadLevelObject(int mode, int n);   // installed, or from the pack; null when neither
 
     int routineHandleId() const { return int(routineHandle.id); }
+
+    // ---- respawn and second chances ----
+    RoutineHandle crashRoutine_;   // the crash sequence under way, so a second report starts none
+
+    // ---- run start ----
+    Ref<GameObject> runStartingAnimation() const;   // the run's entry of LevelStartingAnimation, if any
 
     static Ref<MainScript> instance;
     bool isHandBrakePress = false;

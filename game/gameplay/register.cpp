@@ -1,14 +1,22 @@
 #include "game/gameplay/register.hpp"
 
 #include "engine/core/reflection.hpp"
+#include "game/gameplay/level_properties.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/gameplay/materials_handling.hpp"
+#include "game/gameplay/run_start_helpers.hpp"
 
 namespace game {
 
 void registerGameplayTypes() {
     Reflection::registerClass<MainScript, Behaviour>("MainScript");
     Reflection::registerClass<LoadingScene, Behaviour>("LoadingScene");
+    Reflection::registerClass<MaterialsHandling, Behaviour>("MaterialsHandling");
+    Reflection::registerClass<LevelProperties, Behaviour>("LevelProperties");
+    Reflection::registerClass<TurnOffLevelTxtPvp, Behaviour>("TurnOffLevelTxtPvp");
+    Reflection::registerClass<TurnOffObjects, Behaviour>("TurnOffObjects");
+    Reflection::registerClass<DelayAppear, Behaviour>("DelayAppear");
     registerCutsceneTypes();
     registerControlTypes();
 }

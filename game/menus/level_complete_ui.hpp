@@ -35,6 +35,9 @@ public:
 
 private:
     std::string PressedButton;
+    // The panel moves the level on once per showing, however many of its buttons are pressed.
+    bool levelAdvanced_ = false;
+    void advanceLevel();
 };
 
 } // namespace game

@@ -1,10 +1,30 @@
-// (being written) prop gate
 #include "game/track/prope_generation_script.hpp"
 
+#include "game/gameplay/main_script.hpp"
+
 namespace game {
+
 Ref<PropeGenerationScript> PropeGenerationScript::instance;
-void PropeGenerationScript::awake() {}
-void PropeGenerationScript::onTriggerEnter(Collider&) {}
-void PropeGenerationScript::onTriggerExit(Collider&) {}
-void PropeGenerationScript::reflect(TypeInfo<PropeGenerationScript>&) {}
+
+void PropeGenerationScript::awake() {
+    if (!instance) instance = this;
+}
+
+void PropeGenerationScript::onTriggerEnter(Collider&) {
+    canPropeGenerate = true;
+    // A prop owed while airborne appears at the touch-down.
+    if (propeFlag) {
+        propeFlag = false;
+        if (MainScript* ms = MainScript::Instance()) ms->generateProper();
+    }
+}
+
+void PropeGenerationScript::onTriggerExit(Collider&) { canPropeGenerate = false; }
+
+void PropeGenerationScript::reflect(TypeInfo<PropeGenerationScript>& t) {
+    using P = PropeGenerationScript;
+    t.staticField("instance", &P::instance);
+    t.field("canPropeGenerate", &P::canPropeGenerate).field("propeFlag", &P::propeFlag);
+}
+
 } // namespace game

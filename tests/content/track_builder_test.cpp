@@ -21,7 +21,10 @@ protected:
         e.mode = info.mode;
         e.raceTrack = race;
         e.startUnderFirstChild = info.startUnderFirstChild;
-        for (const JumpInfo& j : info.jumps) e.endsOnJump |= j.final;
+        for (const JumpInfo& j : info.jumps) {
+            e.jumps.push_back({j.takeoff, j.yaw, j.speedKmh, j.final});   // as the manifest lists them
+            e.endsOnJump |= j.final;
+        }
         return e;
     }
     static std::vector<std::string> structureErrors(const GameObject& level, const LevelExpectation& e) {

@@ -82,3 +82,113 @@ protected:
 };
 
 } // namespace gptest
+
+// ---- the in-run controls: a player vehicle, the nitro button and the gauge ----
+#include <algorithm>
+
+#include "engine/physics/rigidbody.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "game/track/is_nos_enabled_script.hpp"
+#include "game/track/vehicle_speed.hpp"
+
+namespace gptest {
+
+// The run's vehicle; when the run has none yet, a bare car with the children the game switches
+// ("Trail", "NOSParticles", "boxPosition") and the speed lines. Its nitro reserve stays where a
+// test puts it.
+inline GameObject* controlsPlayer(MainScript& ms) {
+    GameObject* car = ms.Player.get();
+    if (!car) {
+        car = GameObject::create("TestCar");
+        car->setTag("Player");
+        GameObject::create("Trail", &car->transform())->setActive(false);
+        GameObject::create("NOSParticles", &car->transform())->addComponent<ParticleSystem>()->playOnAwake = false;
+        GameObject::create("boxPosition", &car->transform())->transform().setLocalPosition(Vec3(0, 0.4f, 16));
+        car->addComponent<VehicleController>();
+        car->addComponent<game::VehicleSpeed>();
+        ms.Player = car;
+        const size_t v = size_t(std::max(0, DataStorage::current_vehicle()));
+        if (ms.AllPlayers.size() <= v) ms.AllPlayers.resize(v + 1);
+        ms.AllPlayers[v] = car;
+    }
+    if (auto* vs = car->getComponent<game::VehicleSpeed>()) {
+        if (!vs->speedLines) vs->speedLines = ms.SpeedEffect;
+        game::VehicleSpeed::instance = vs;
+    }
+    if (auto* vc = car->getComponent<VehicleController>()) {
+        vc->makeCurrent();
+        vc->nitroDrainRate = vc->nitroRefillRate = 0;
+    }
+    return car;
+}
+
+// The nitro button's handler (added when the scene does not carry one yet).
+inline game::isNOSEnabledScript* controlsNitro() {
+    GameObject* button = game::isNOSEnabledScript::nitroButton();
+    if (!button) return nullptr;
+    auto* nos = button->getComponent<game::isNOSEnabledScript>();
+    if (!nos) nos = button->addComponent<game::isNOSEnabledScript>();
+    game::isNOSEnabledScript::instance = nos;
+    return nos;
+}
+
+// The gauge at `fill`, whether the kit's dashboard or nothing fills it.
+inline void setNitroGauge(MainScript& ms, float fill) {
+    if (ms.NOSFillBar) ms.NOSFillBar->setFillAmount(fill);
+    if (auto* vc = VehicleController::current()) vc->nitroReserve = fill;
+}
+
+// ---- helpers for the end of a run (appended) ----
+
+// Screens of later work stand in as empty scenes, so a test can watch navigation reach them.
+inline void registerStandInScenes(std::initializer_list<const char*> names) {
+    for (const char* n : names) SceneManager::registerScene(n, [](Scene&) {});
+}
+
+// Whether a log line recorded since the last Log::clearRecent() contains `text`.
+inline bool logged(const std::string& text) {
+    for (const std::string& l : Log::recent())
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+inline bool shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+
+} // namespace gptest
+
+// ---- level set-up and run start: analytics, the pack, the start sequence ----
+#include <vector>
+
+#include "engine/services/analytics.hpp"
+#include "game/services/ostavo_initialization.hpp"
+
+namespace gptest {
+
+class RunSetupTest : public GameplayTest {
+protected:
+    // The analytics wrapper answered, as the start-up leaves it.
+    void readyAnalytics() {
+        make<game::OstavoInitialization>("OstavoInitialization");
+        ASSERT_TRUE(stepUntil([] { return game::OstavoInitialization::isReady(); }, 20));
+    }
+    // The extra-track pack of the generated content opened, as the menus require before a pack level.
+    void openExtraTracks() {
+        if (game::ConstantValues::AssetBundleLoaded) return;
+        make<game::BundlesRetriever>("BundlesRetriever");
+        ASSERT_TRUE(stepUntil([] { return game::ConstantValues::AssetBundleLoaded; }, 3000));
+    }
+    static std::vector<std::string> eventNames() {
+        std::vector<std::string> out;
+        for (const auto& r : Analytics::current().records()) out.push_back(r.name);
+        return out;
+    }
+    static int eventCount(const std::string& name) {
+        const auto names = eventNames();
+        return int(std::count(names.begin(), names.end(), name));
+    }
+    static bool shown(const Ref<GameObject>& g) { return g && g->activeInHierarchy(); }
+};
+
+} // namespace gptest

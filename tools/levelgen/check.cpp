@@ -13,6 +13,10 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/anim/parabola_mover.hpp"
+#include "game/track/fall_and_checkpoint.hpp"
+#include "game/track/finish_trigger.hpp"
+#include "game/track/jump_control.hpp"
 
 namespace levelgen {
 
@@ -124,6 +128,26 @@ void checkStructure(const GameObject& level, const LevelExpectation& e, CheckRes
     GameObject* finish = child(level, "Finish");
     BoxCollider* finishBox = finish ? finish->getComponent<BoxCollider>() : nullptr;
     if (!finishBox || !finishBox->isTrigger()) err("no Finish trigger");
+    else if (!finish->getComponent<game::FinishTrigger>()) err("the Finish trigger has no FinishTrigger");
+
+    // The behaviours on the track's items, with what they need from the level.
+    if (GameObject* zones = child(level, "FallZones"))
+        for (Transform* t : zones->transform().children())
+            if (!t->gameObject().getComponent<game::FailControll>()) err("fall zone " + t->gameObject().name() + " has no FailControll");
+    int jumpRamps = 0;
+    level.visit([&](GameObject& g) {
+        if (g.name().starts_with("CheckPoint") && !g.getComponent<game::CheckPointController>())
+            err(g.name() + " has no CheckPointController");
+        if (auto* jc = g.getComponent<game::JumpControl>()) {
+            ++jumpRamps;
+            if (!jc->Parabola || !jc->JumpStartpos) err("jump " + g.name() + " has no parabola or start point");
+            else if (!jc->Parabola->endPoint) err("jump " + g.name() + ": its parabola has no landing point");
+            if (jc->minSpeed <= 0) err("jump " + g.name() + " launches at any speed");
+        }
+        return false;
+    });
+    if (jumpRamps != int(e.jumps.size()))
+        err(std::to_string(e.jumps.size()) + " jumps expected, " + std::to_string(jumpRamps) + " ramps carry a JumpControl");
 
     const LevelShapes s = shapesOf(level);
     if (s.roads.empty()) return err("no drivable slabs under " + first.name() + "/Track");
@@ -178,6 +202,49 @@ void checkStructure(const GameObject& level, const LevelExpectation& e, CheckRes
     if (!throughFinish) err("the route does not pass through the finish");
 }
 
+float driveBudget(int levelSeconds) { return std::max(0.0f, float(levelSeconds) - kControlsDelay); }
+
+namespace {
+
+// The checkpoints of a level in the order the drive takes them: a taken one hides itself.
+struct CheckpointWatch {
+    std::vector<std::pair<Ref<game::CheckPointController>, bool>> all;   // and whether it was seen taken
+    Ref<game::CheckPointController> last;
+    explicit CheckpointWatch(GameObject& level) {
+        level.visit([&](GameObject& g) {
+            if (auto* c = g.getComponent<game::CheckPointController>()) all.push_back({c, false});
+            return false;
+        });
+    }
+    void poll() {
+        for (auto& [c, taken] : all)
+            if (c && !taken && !c->gameObject().activeSelf()) {
+                taken = true;
+                last = c;
+            }
+    }
+    int taken() const {
+        int n = 0;
+        for (const auto& e : all) n += e.second ? 1 : 0;
+        return n;
+    }
+};
+
+// The first waypoint ahead of a pose: the nearest one in front of it.
+int waypointAhead(AIDriver& ai, const Vec3& p, const Vec3& fwd) {
+    const std::vector<Transform*> wps = ai.waypoints();
+    int best = -1;
+    float bestD = 1e9f;
+    for (size_t i = 0; i < wps.size(); ++i) {
+        const Vec3 d = wps[i]->position() - p;
+        if (glm::dot(d, fwd) < 1.0f) continue;
+        if (glm::length(d) < bestD) bestD = glm::length(d), best = int(i);
+    }
+    return best < 0 ? std::max(0, int(wps.size()) - 1) : best;
+}
+
+} // namespace
+
 void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out) {
     std::string error;
     GameObject* carTemplate = Resources::load("Vehicles/0", error);
@@ -189,15 +256,32 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     GameObject* wps = child(*level, "Waypoints");
     GameObject* finish = child(*level, "Finish");
     if (!start || !wps || !finish) return out.errors.push_back("cannot drive: start, route or finish missing");
-    const Obb finishBox = obbOf(*finish, *finish->getComponent<BoxCollider>());
+    if (!finish->getComponent<game::FinishTrigger>()) return out.errors.push_back("cannot drive: the finish has no FinishTrigger");
+    std::vector<ParabolaMover*> movers;
+    for (size_t j = 0; j < e.jumps.size(); ++j) movers.push_back(nullptr);
+    level->visit([&](GameObject& g) {
+        if (auto* jc = g.getComponent<game::JumpControl>()) {
+            // Which expected jump this ramp serves: the nearest take-off.
+            float best = 1e9f;
+            size_t at = 0;
+            for (size_t j = 0; j < e.jumps.size(); ++j) {
+                const float d = glm::length(g.transform().position() - e.jumps[j].takeoff);
+                if (d < best) best = d, at = j;
+            }
+            if (best < 12 && jc->Parabola) movers[at] = jc->Parabola.get();
+        }
+        return false;
+    });
 
     GameObject* car = instantiate(*carTemplate, start->transform().position(), start->transform().rotation());
+    car->setTag("Player");
     auto* vc = car->getComponent<VehicleController>();
     // The same driver the automation bot uses.
     const std::string why = game::startBot(*car);
     if (!why.empty()) return out.errors.push_back("cannot drive: " + why);
     auto* ai = car->getComponent<AIDriver>();
     out.drove = true;
+    CheckpointWatch checkpoints(*level);
 
     out.jumps.assign(e.jumps.size(), JumpResult{});
     for (size_t j = 0; j < e.jumps.size(); ++j) out.jumps[j].needKmh = e.jumps[j].speedKmh;
@@ -215,54 +299,79 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     while (t < timeLimit) {
         Engine::get().step(dt);
         t += dt;
+        checkpoints.poll();
         const Vec3 p = car->transform().position();
         const float kmh = vc->speed();
+        bool flying = false;
+        for (size_t j = 0; j < movers.size(); ++j)
+            if (movers[j] && movers[j]->isMoving() && movers[j]->target.get() == &car->transform()) {
+                flying = true;
+                out.jumps[j].flew = true;
+            }
         if (trace && int(t / dt) % 25 == 0) {
             std::string under = "-";
             for (const Obb& r : s.roads)
                 for (float d = 0; d <= 3.0f && under == "-"; d += 0.25f)
                     if (r.contains(p - Vec3(0, d, 0))) under = r.name.substr(r.name.rfind('/') + 1);
-            std::fprintf(stderr, "t=%5.1f pos=%s v=%5.1f target=%5.1f wp=%d on %s\n", t, fmt(p).c_str(), kmh, ai->targetSpeed,
-                         ai->currentWaypoint, under.c_str());
+            std::fprintf(stderr, "t=%5.1f pos=%s v=%5.1f target=%5.1f wp=%d on %s%s\n", t, fmt(p).c_str(), kmh, ai->targetSpeed,
+                         ai->currentWaypoint, under.c_str(), flying ? " (in flight)" : "");
         }
         if (nextJump < e.jumps.size()) {
             const auto [along, side] = lateral(e.jumps[nextJump], p);
-            // Crossing the plane of the lip, near it.
+            // Crossing the plane of the lip, near it (on the road or already on the arc).
             if (prevAlong < 0 && along >= 0 && side < 12 && std::fabs(p.y - e.jumps[nextJump].takeoff.y) < 4) {
-                out.jumps[nextJump].gotKmh = kmh;
-                if (kmh < e.jumps[nextJump].speedKmh)
+                const float got = kmh;
+                out.jumps[nextJump].gotKmh = got;
+                if (got < e.jumps[nextJump].speedKmh)
                     out.errors.push_back("jump " + std::to_string(nextJump) + " at " + fmt(e.jumps[nextJump].takeoff) + ": took off at " +
-                                         std::to_string(int(kmh)) + " km/h, needs " + std::to_string(int(e.jumps[nextJump].speedKmh)));
-                if (e.jumps[nextJump].final) {
-                    out.reached = true;
-                    out.aiSeconds = t;
-                    break;
-                }
+                                         std::to_string(int(got)) + " km/h, needs " + std::to_string(int(e.jumps[nextJump].speedKmh)));
                 ++nextJump;
                 prevAlong = -1e9f;
                 continue;
             }
             prevAlong = along;
         }
-        if (finishBox.contains(p, 1.0f)) {
+        // The finish trigger hides itself when the vehicle crosses it.
+        if (!finish->activeSelf()) {
             out.reached = true;
             out.aiSeconds = t;
             break;
         }
+        bool fell = p.y < -50;
+        std::string into = "below the level";
         for (const Obb& z : s.zones)
-            if (z.contains(p)) {
-                out.errors.push_back("the AI fell at " + fmt(p) + " after " + std::to_string(int(t)) + " s (waypoint " +
-                                     std::to_string(ai->currentWaypoint) + ", into " + z.name + ")");
-                return;
-            }
-        if (p.y < -50) return out.errors.push_back("the AI fell out of the level at " + fmt(p));
-        stuck = kmh < 3 ? stuck + dt : 0;
+            if (!fell && z.contains(p)) fell = true, into = z.name;
+        if (fell) {
+            // The game respawns at the last checkpoint taken; before the first one the run is lost.
+            game::CheckPointController* cp = checkpoints.last.get();
+            const std::string where = "the AI fell at " + fmt(p) + " after " + std::to_string(int(t)) + " s (waypoint " +
+                                      std::to_string(ai->currentWaypoint) + ", into " + into + ")";
+            if (!cp) return out.errors.push_back(where + " before any checkpoint");
+            if (++out.respawns > kMaxRespawns) return out.errors.push_back(where + ", fall " + std::to_string(out.respawns));
+            Transform* spawn = cp->spawn() ? cp->spawn() : &cp->transform();
+            for (ParabolaMover* m : movers)
+                if (m && m->target.get() == &car->transform()) m->stop();
+            if (auto* rb = car->getComponent<Rigidbody>()) rb->setIsKinematic(false);
+            vc->resetTo(spawn->position(), spawn->rotation());
+            ai->currentWaypoint = waypointAhead(*ai, spawn->position(), spawn->forward());
+            nextJump = 0;
+            while (nextJump < e.jumps.size() && lateral(e.jumps[nextJump], spawn->position()).first > 0) ++nextJump;
+            prevAlong = -1e9f;
+            stuck = 0;
+            continue;
+        }
+        stuck = kmh < 3 && !flying ? stuck + dt : 0;
         if (stuck > 8) return out.errors.push_back("the AI got stuck at " + fmt(p) + " (waypoint " + std::to_string(ai->currentWaypoint) + ")");
     }
-    if (!out.reached) out.errors.push_back("the AI did not reach the finish in " + std::to_string(int(timeLimit)) + " s");
-    for (size_t j = 0; j < e.jumps.size(); ++j)
-        if (out.reached && out.jumps[j].gotKmh < 0 && !(e.jumps[j].final && out.reached))
+    out.checkpoints = checkpoints.taken();
+    if (!out.reached)
+        out.errors.push_back("the AI did not reach the finish trigger in " + std::to_string(int(timeLimit)) + " s of driving");
+    for (size_t j = 0; j < e.jumps.size(); ++j) {
+        if (out.reached && out.jumps[j].gotKmh < 0)
             out.errors.push_back("the AI never crossed the take-off of jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff));
+        if (out.jumps[j].gotKmh >= out.jumps[j].needKmh && movers[j] && !out.jumps[j].flew)
+            out.errors.push_back("jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff) + " did not throw the vehicle along its parabola");
+    }
 }
 
 } // namespace levelgen

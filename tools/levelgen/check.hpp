@@ -6,9 +6,11 @@
 //   - every drivable slab has a fall zone below it (sampled over its top) and none has a fall zone
 //     on it; the route's waypoints all lie on the road; the route reaches the finish;
 //   - the names the game looks up where they apply ("DisplayCars", "GameEndingPoint", ...);
-//   - a drive: vehicle 0 with the kit's AI driver from "StartPosition" along the route, checking the
-//     take-off speed at every jump, until the finish (or the last take-off of a level that ends on
-//     a jump).
+//   - the track behaviours on their items (finish, fall zones, checkpoints, jumps with a parabola);
+//   - a drive with those behaviours running: vehicle 0 with the kit's AI driver from "StartPosition"
+//     along the route; every jump ramp throws it along its parabola when it leaves fast enough, a
+//     fall puts it back at the last checkpoint taken (a fall before the first is a lost run), and
+//     the finish trigger must see it within the level's time less the wait for the controls.
 #include <string>
 #include <vector>
 
@@ -38,13 +40,23 @@ struct LevelExpectation {
 
 struct JumpResult {
     float needKmh = 0;
-    float gotKmh = -1;   // -1: never reached
+    float gotKmh = -1;     // -1: never reached
+    bool flew = false;     // the ramp threw the vehicle along its parabola
 };
+
+// The level timer starts with the countdown; the player gets the controls this much later.
+constexpr float kControlsDelay = 5.0f;
+// The driving time a level of `levelSeconds` leaves.
+float driveBudget(int levelSeconds);
+// Falls the drive may recover from at checkpoints before the level counts as failed.
+constexpr int kMaxRespawns = 3;
 
 struct CheckResult {
     std::vector<std::string> errors;
     bool drove = false;        // the drive ran
-    bool reached = false;      // finish or last take-off reached
+    bool reached = false;      // the finish trigger fired
+    int respawns = 0;          // falls recovered at a checkpoint
+    int checkpoints = 0;       // checkpoints taken
     float aiSeconds = 0;
     std::vector<JumpResult> jumps;
     bool ok() const { return errors.empty(); }
@@ -54,7 +66,8 @@ struct CheckResult {
 void checkStructure(const engine::GameObject& level, const LevelExpectation& e, CheckResult& out);
 
 // The drive. Needs a running Engine with the types registered, Resources rooted at the installed
-// content (for "Vehicles/0"); instantiates the level into the running scene.
+// content (for "Vehicles/0"); instantiates the level into the running scene. `timeLimit` is the
+// driving time (driveBudget of the level's time).
 void checkDrive(const engine::GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out);
 
 } // namespace levelgen

@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_clip.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/io/assets.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
@@ -37,6 +39,14 @@ levelgen::LevelExpectation expectationOf(const json& j) {
         e.jumps.push_back(x);
     }
     return e;
+}
+
+// The drive hears nothing: every sound a prefab names ("Audio/engine", ...) resolves to a short
+// silent clip, so the templates load without the game's synthesised sounds.
+void silentClips() {
+    Assets::registerLoader(AudioClip::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
+        return AudioClip::create(path, std::vector<float>(441, 0.0f), 44100);
+    });
 }
 
 const char* lookSentence(int mode) {
@@ -99,6 +109,7 @@ int main(int argc, char** argv) {
         // A fresh world per level, so one level's objects never meet another's.
         Engine eng;
         levelgen::registerAllContentTypes();
+        silentClips();
         Resources::setRoot(dir);
         const levelgen::LevelExpectation e = expectationOf(lj);
         levelgen::CheckResult r;
@@ -113,17 +124,18 @@ int main(int argc, char** argv) {
         }
         if (tmpl) {
             levelgen::checkStructure(*tmpl, e, r);
-            if (drive && r.ok()) levelgen::checkDrive(*tmpl, e, std::min(float(lj.at("time").get<int>()) * 1.5f, 300.0f), r);
+            if (drive && r.ok()) levelgen::checkDrive(*tmpl, e, levelgen::driveBudget(lj.at("time").get<int>()), r);
         }
         std::printf("level %d (%s): %s", n, lj.at("source").get<std::string>().c_str(), r.ok() ? "ok" : "FAILED");
-        if (r.drove && r.reached) std::printf(", AI %.1f s", r.aiSeconds);
+        if (r.drove && r.reached) std::printf(", AI %.1f s of %.0f", r.aiSeconds, levelgen::driveBudget(lj.at("time").get<int>()));
+        if (r.respawns) std::printf(", %d respawn(s)", r.respawns);
         std::printf("\n");
         for (const std::string& m : r.errors) std::printf("  %s\n", m.c_str());
         (r.ok() ? passed : failed)++;
         table << "| " << n << " | " << lj.at("mode").get<int>() << " | " << lj.at("length").get<double>() << " | " << lj.at("time").get<int>() << " | ";
         if (r.drove && r.reached) {
             char b[32];
-            std::snprintf(b, sizeof b, "%.1f%s", r.aiSeconds, e.endsOnJump ? " (last take-off)" : "");
+            std::snprintf(b, sizeof b, "%.1f%s", r.aiSeconds, r.respawns ? " (respawned)" : "");
             table << b;
         } else table << "—";
         table << " | ";

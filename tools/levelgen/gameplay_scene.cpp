@@ -23,9 +23,14 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
+#include "engine/vehicle/dashboard.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
+#include "game/audio/sound_manager.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/gameplay/materials_handling.hpp"
+#include "game/gameplay/resume_time.hpp"
+#include "game/track/is_nos_enabled_script.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
@@ -238,6 +243,9 @@ void buildLoadingScene(Scene& into) {
 void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& into) {
     GameObject* ctrl = GameObject::create("MainScript", into);
     auto* ms = ctrl->addComponent<MainScript>();
+    // The world switch of the shared track materials. The one track material is also re-textured per
+    // world by the controller itself, so no record points at it (a record would undo that texture).
+    ctrl->addComponent<game::MaterialsHandling>();
 
     // ---- catalogue ----
     for (const LevelDesc& l : c.levels) {
@@ -288,6 +296,8 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* mcam = node("Main Camera", rig);
     mcam->setTag("MainCamera");
     auto* cam = mcam->addComponent<Camera>();
+    // The effects source the sound manager plays buttons and one-shot effects on.
+    mcam->addComponent<AudioSource>()->playOnAwake = false;
     cam->farClipPlane = 1500;
     cam->fieldOfView = 60;
     mcam->addComponent<Animator>()->setEnabled(false);   // the camera shake
@@ -343,6 +353,10 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ms->splineSound = sound(sounds, "Spline", "Audio/fan", true);
     ms->woodBreakSound = sound(sounds, "WoodBreak", "Audio/woodBreak");
     ms->rewardSound = sound(sounds, "Reward", "Audio/reward");
+    // Effects follow the effects volume and fall silent while the run is paused or over.
+    for (Transform* t : sounds->transform().children()) t->gameObject().addComponent<game::ApplySound>()->SoundType = game::soundEnum::Audio;
+    // The reward jingle plays once the level is complete, when in-run effects are silenced.
+    ms->rewardSound->getComponent<game::ApplySound>()->OnlyInGamePlay = false;
 
     // ---- props handed out on the first levels ----
     for (int i = 0; i < 3; ++i) {
@@ -376,7 +390,10 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     cv->matchWidthOrHeight = 1.0f;   // landscape phones: keep the height, let wide screens add room
     ms->MainCanvas = cv;
     GameObject* inputObj = GameObject::create("VehicleInput", into);
-    inputObj->addComponent<VehicleInput>();
+    // Keyboard: Shift the nitro button, Space the hand brake, P pause (the buttons' own handlers run).
+    inputObj->addComponent<VehicleInput>()->keyBindings = {{"Shift", "Canvas/GamePlayScreen/NitroButton"},
+                                                           {"Space", "Canvas/GamePlayScreen/HandBrake"},
+                                                           {"P", "Canvas/GamePlayScreen/PauseButton"}};
     game::UIObj& ui = ms->CanvasObj;
     ui.MainCavas = canvas;
 
@@ -428,9 +445,20 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     };
     touch("Left", kBottomLeft, Vec2(110, 110), Vec2(150, 150), 0x2a3a5a, "<", TouchRole::Left);
     touch("Right", kBottomLeft, Vec2(290, 110), Vec2(150, 150), 0x2a3a5a, ">", TouchRole::Right);
-    touch("Gas", kBottomRight, Vec2(-110, 130), Vec2(150, 190), 0x2ab84a, "GO", TouchRole::Gas);
-    touch("Brake", kBottomRight, Vec2(-290, 100), Vec2(150, 130), 0xe0284a, "BRAKE", TouchRole::Brake);
-    GameObject* hand = touch("HandBrake", kBottomRight, Vec2(-290, 250), Vec2(130, 100), 0x5a6a84, "HAND", TouchRole::HandBrake);
+    // The controller hears the pedals too (its flags, the brake sound) beside the kit's own touch roles.
+    auto pointerCalls = [&](GameObject* b, GameObject* target, const char* component, const char* downOp, const char* upOp) {
+        auto* btn = b->getComponent<Button>();
+        if (downOp) btn->onPointerDown.calls.push_back(PersistentCall{target, component, downOp, Value()});
+        if (upOp) btn->onPointerUp.calls.push_back(PersistentCall{target, component, upOp, Value()});
+    };
+    GameObject* gas = touch("Gas", kBottomRight, Vec2(-110, 130), Vec2(150, 190), 0x2ab84a, "GO", TouchRole::Gas);
+    pointerCalls(gas, ctrl, "MainScript", "RacePressFun", "RaceReleaseFun");
+    GameObject* brake = touch("Brake", kBottomRight, Vec2(-290, 100), Vec2(150, 130), 0xe0284a, "BRAKE", TouchRole::Brake);
+    pointerCalls(brake, ctrl, "MainScript", "brakePressFun", "brakeReleaseFun");
+    pointerCalls(brake, ctrl, "MainScript", "CarBrackBtn", nullptr);
+    // The hand brake is the controller's toggle (it freezes the body), not a held kit input.
+    GameObject* hand = button("HandBrake", hud, kBottomRight, Vec2(-290, 250), Vec2(130, 100), 0x5a6a84, "HAND", ctrl, "MainScript",
+                              "handBrakeBtnFUn");
     ms->handbrakeBtn = hand;
     ms->handbrakePressedSprite = rect("Pressed", hand, kStretch, Vec2(0), Vec2(0), false);
     image(ms->handbrakePressedSprite, 0xffd21a, 0.6f);
@@ -438,6 +466,8 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     image(ms->handbrakeReleasedSprite, 0x000000, 0.0f);
     // The nitro button is NOSFillBar's grandparent; its second child carries the particles.
     GameObject* nitro = touch("NitroButton", kBottomRight, Vec2(-110, 330), Vec2(150, 150), 0x1a8cff, "", TouchRole::Nitro);
+    nitro->addComponent<game::isNOSEnabledScript>();
+    pointerCalls(nitro, nitro, "isNOSEnabledScript", "OnPointerDown", "OnPointerUp");
     GameObject* gauge = rect("Gauge", nitro, kStretch, Vec2(0), Vec2(-16, -16));
     GameObject* fillObj = rect("NOSFillBar", gauge, kStretch, Vec2(0), Vec2(0));
     auto* nosFill = image(fillObj, 0x7ad0ff, 0.9f, true);
@@ -447,13 +477,16 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* nosFx = node("NitroParticles", nitro);
     nosFx->transform().setSiblingIndex(1);
     ms->NOSFillBar = nosFill;
+    // The kit's dashboard fills the gauge from the player's nitro reserve; the controller watches it.
+    hud->addComponent<VehicleDashboard>()->nitroGauge = nosFill;
     ms->NOSBtnParticles = particles(nosFx, 0x7ad0ff, 20);
     label(nitro, "Label", "NOS", 40);
     GameObject* drag = rect("MobileDrag", hud, kBottomLeft, Vec2(200, 200), Vec2(400, 400), false);
     image(drag, 0xffffff, 0.0f, true);
     ms->mobileDrag = drag;
     ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "+TIME");
-    ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP");
+    ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP", ctrl, "MainScript",
+                         "skipBtnFun");
     ms->skipBtn->setActive(false);
     GameObject* prog = rect("ProgressBar", hud, kTop, Vec2(0, -130), Vec2(520, 24));
     image(prog, 0x000000, 0.6f);
@@ -492,7 +525,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* objective = panel("ObjectivePanel", canvas, "OBJECTIVE", Vec2(820, 420));
     GameObject* obox = &objective->transform().child(0)->gameObject();
     ms->ObjectiveText = label(obox, "ObjectiveText", "REACH THE FINISH LINE", 40, kStretch, Vec2(0, 10), Vec2(-60, -180));
-    button("Play", obox, kBottom, Vec2(0, 80), Vec2(260, 100), 0x2ab84a, "PLAY");
+    button("Play", obox, kBottom, Vec2(0, 80), Vec2(260, 100), 0x2ab84a, "PLAY", ctrl, "MainScript", "StartGameNow");
     ui.ObjectivePanel = objective;
 
     // Pause with the control-scheme choice.
@@ -508,7 +541,10 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     }
     ui.PauseScreen = pause;
     ui.ResumeCount = rect("ResumeCount", canvas, kCentre, Vec2(0), Vec2(240, 240), false);
-    label(ui.ResumeCount, "Text", "GO!", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+    Text* resumeText = label(ui.ResumeCount, "Text", "GO!", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x2ae05a);
+    auto* resume = ui.ResumeCount->addComponent<game::ResumeTime>();
+    resume->timeText = resumeText;
+    resume->OnComplete.calls.push_back(PersistentCall{ctrl, "MainScript", "ActualResume", Value()});
 
     buildGameplayPanels(*ms, canvas);
     buildCutscenes(*ms, world, canvas);

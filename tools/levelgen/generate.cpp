@@ -162,6 +162,7 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     for (const VehicleDesc& v : cat.vehicles) {
         Scene scene("Vehicle", false);
         GameObject* root = buildVehicle(v, scene);
+        if (v.kind == "vehicle" || v.kind == "super") equipForTrack(*root);
         writeIfChanged((fs::path(o.outDir) / (v.resourcePath() + ".json")).string(), writePrefabText(*root));
         clearScene(scene);
     }

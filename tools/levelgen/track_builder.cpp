@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <stdexcept>
 
 #include "engine/anim/parabola_mover.hpp"
 #include "engine/anim/spline_follower.hpp"
@@ -516,10 +517,11 @@ private:
         }
         if (final) {
             finished_ = true;
-            // Behind the take-off: closed once the player is committed to the last jump.
-            GameObject* patch = at("Ramp_Cuts_patch", root_, kickStart - f * 2.0f + Vec3(0, 2, 0), yawRot(yaw_));
+            // A patch of road before the last kicker, flush with the surface: the jump ramps switch
+            // its collider on when the player takes them, and it never stands in the way.
+            GameObject* patch = at("Ramp_Cuts_patch", root_, kickStart - f * 2.0f - Vec3(0, 0.1f, 0), yawRot(yaw_));
             auto* box = patch->addComponent<BoxCollider>();
-            box->setSize(Vec3(width_, 4, 1));
+            box->setSize(Vec3(width_, 0.2f, 4));
             box->setEnabled(false);
         }
     }
@@ -987,6 +989,41 @@ private:
 };
 
 } // namespace
+
+void equipForTrack(GameObject& vehicle) {
+    // The roof: the highest top of the body's boxes (each a unit shape sized by its scale).
+    float roof = 1.5f;
+    vehicle.visit([&](GameObject& g) {
+        if (g.getComponent<MeshRenderer>()) {
+            const Vec3 local = vehicle.transform().inverseTransformPoint(g.transform().position());
+            roof = std::max(roof, local.y + g.transform().lossyScale().y * 0.5f);
+        }
+        return false;
+    });
+    GameObject* arrow = GameObject::create("DirectionArrow", &vehicle.transform());
+    arrow->transform().setLocalPosition(Vec3(0, roof + 1.2f, 0));
+    auto part = [&](const char* name, const Vec3& at, const Vec3& size, float yaw) {
+        GameObject* g = GameObject::create(name, &arrow->transform());
+        g->transform().setLocalPosition(at);
+        g->transform().setLocalRotation(quatFromEuler(Vec3(0, yaw, 0)));
+        g->transform().setLocalScale(size);
+        g->addComponent<MeshFilter>()->mesh = mesh("box");
+        g->addComponent<MeshRenderer>()->setSharedMaterial(material("Glow/ffd23a"));
+    };
+    // Seen from above: a shaft and a square head turned on its corner, pointing along +Z.
+    part("Shaft", Vec3(0, 0, -0.35f), Vec3(0.28f, 0.16f, 1.1f), 0);
+    part("Head", Vec3(0, 0, 0.35f), Vec3(0.75f, 0.16f, 0.75f), 45);
+    attachItem(*arrow, "directionArrow");
+
+    GameObject* puller = GameObject::create("MagnetPuller", &vehicle.transform());
+    puller->transform().setLocalPosition(Vec3(0, roof * 0.5f, 0));
+    if (const ClassInfo* cls = Reflection::find("DamageControl"))
+        if (Component* dc = vehicle.getComponent(*cls)) {
+            std::string err;
+            if (!setFieldPath(*cls, static_cast<Object*>(dc), "MagnetPuller", Value(static_cast<Object*>(&puller->transform())), err))
+                throw std::runtime_error(vehicle.path() + ": DamageControl.MagnetPuller: " + err);
+        }
+}
 
 GameObject* buildLevel(const LevelDesc& desc, const BuildOptions& options, Scene& into, LevelInfo& info) {
     info = LevelInfo{};

@@ -64,6 +64,11 @@ struct BuildOptions {
     bool startUnderFirstChild = false;
 };
 
+// What a player's vehicle carries for the track: the direction arrow above its roof (a small
+// model turned by the arrow behaviour, "DirectionArrow") and the point coins fly to under the
+// magnet ("MagnetPuller", handed to the vehicle's trigger handler).
+void equipForTrack(engine::GameObject& vehicle);
+
 // Builds the level as a root of `into` (a scene that is not running). Throws DescriptionError for
 // content that cannot be built (naming the step's file and line).
 engine::GameObject* buildLevel(const LevelDesc& desc, const BuildOptions& options, engine::Scene& into, LevelInfo& info);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
@@ -87,6 +89,10 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     const std::string paint = "Paints/" + v.kind + std::to_string(v.number) + "/" + v.paint;
     const std::string label = v.kind == "opponent" ? "Opponent " : v.kind == "derby" ? "DerbyCar " : "Vehicle ";
     GameObject* root = GameObject::create(label + std::to_string(v.number), into);
+    // The player's vehicles light their tail lights while braking (GlowBrakeLight switches the
+    // material's glow); they share one material of their own, so the AI cars' lights stay on.
+    const bool drivenByPlayer = v.kind == "vehicle" || v.kind == "super";
+    const std::string brakeLights = drivenByPlayer ? "Glow/ff2a1a" : "Materials/TailLight";
     root->setTag(v.kind == "opponent" || v.kind == "derby" ? "Ai" : "Player");
 
     // Every wheel touches the ground 0.72 m below the origin at rest, whatever the style, so all
@@ -109,7 +115,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         part(side < 0 ? "HeadLight L" : "HeadLight R", model, Vec3(side * s.width * 0.33f, bodyY + s.bodyH * 0.2f, s.length * 0.5f + 0.02f),
              Vec3(0.4f, 0.18f, 0.06f), "Materials/HeadLight");
         part(side < 0 ? "TailLight L" : "TailLight R", model, Vec3(side * s.width * 0.36f, bodyY + s.bodyH * 0.2f, -s.length * 0.5f - 0.02f),
-             Vec3(0.36f, 0.16f, 0.06f), "Materials/TailLight");
+             Vec3(0.36f, 0.16f, 0.06f), brakeLights);
     }
     if (s.bed)
         for (float side : {-1.0f, 1.0f})
@@ -205,7 +211,29 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     vc->nitroForce = t.nitroForce;
     vc->cameraSettings.distance = 5.5f + s.length * 0.35f;
     vc->cameraSettings.height = 1.8f + s.bodyH + s.cabinH;
-    if (v.kind == "vehicle" || v.kind == "super") attachItem(*root, "playerCar");
+    if (drivenByPlayer) {
+        // The derby shield's effect, shown by the shield pickup.
+        GameObject* shield = empty("ShieldParticle", root, Vec3(0, bodyY, 0));
+        auto* glowPs = shield->addComponent<ParticleSystem>();
+        glowPs->playOnAwake = true;
+        glowPs->startLifetime = 0.6f;
+        glowPs->startSpeed = 1.5f;
+        glowPs->startSize = s.width * 0.5f;
+        glowPs->startColor = Color(0.4f, 0.9f, 1, 0.6f);
+        glowPs->emissionRate = 40;
+        glowPs->maxParticles = 60;
+        shield->setActive(false);
+        attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}});
+        attachItem(*root, "brakeLights", {{"GlowBrakeLight", "BrakeLightMat", Value(std::shared_ptr<Asset>(material(brakeLights)))}});
+    }
+    // The engine's hum: the controller writes its pitch and volume every frame (0 while the engine is off).
+    GameObject* hum = empty("EngineSound", root, Vec3(0, bodyY, 0));
+    auto* humSource = hum->addComponent<AudioSource>();
+    std::string clipErr;
+    humSource->setClip(std::dynamic_pointer_cast<AudioClip>(Assets::resolve("Audio/engine", AudioClip::kAssetType, clipErr)));
+    humSource->loop = true;
+    humSource->playOnAwake = true;
+    vc->engineSound = humSource;
     if (v.kind == "derby") attachItem(*root, "derbyCar", {{"DerbiCollisionDetection", "AiIndex", Value(v.number)}});
     if (v.kind == "opponent" || v.kind == "derby") {
         vc->usePlayerInput = false;

@@ -19,6 +19,7 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"coin", "CoinsMagnet", "coins fly to the vehicle while the magnet is on"},
         {"woodBox", "AutoDestroyScript", "removes a broken prop (enabled when it breaks)"},
         {"waypoints", "ArrowDirectionPoints", "the direction arrow's waypoint list"},
+        {"directionArrow", "CarDirectionArrowScript", "the arrow over the vehicle that turns to the next waypoint"},
         {"raceMarker", "MultiplayerMode", "turns the track into a race: opponent route, hidden obstacles"},
         {"rampMover", "RampMover", "ramps that step aside and slide back in front of the vehicle"},
         {"animateTrack", "AnimateTrack", "track pieces that fly in as the vehicle approaches"},
@@ -43,6 +44,18 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"playerCar", "PlayerParticleRef", "the vehicle's effects"},
         {"loading", "LoadingScene", "the loading screen's progress bar"},
         // ---- vehicle effects and cameras ----
+        {"brakeLights", "GlowBrakeLight", "the vehicle's tail lights glow while it brakes"},
+        {"dragReset", "vehicleAngularDragControl", "gives the vehicle its angular drag back after the drums"},
+        {"swapGate", "Vehicle_change", "swaps the vehicle for a random other one"},
+        {"soundGate", "Volume_Collider", "a clip and particles as the vehicle passes"},
+        {"explosion", "DestroyEffect", "an explosion effect that removes itself"},
+        {"breakable", "CrashController", "scenery that throws off a part, burns and goes"},
+        {"groundProbe", "TextureRayCast", "shows the colour of the ground below"},
+        {"paintCanvas", "UVPainting", "merges a paint canvas into a material"},
+        {"meshCombine", "CombineMesh", "combines the children's meshes into one"},
+        {"viewCamera", "VehicleCameraController", "fixed, smooth-follow and orbit views of the vehicle"},
+        {"viewButtons", "CameraControl", "steps the view camera through the vehicle's viewpoints"},
+        {"follower", "Follow", "keeps an object at an offset from the vehicle"},
     };
     return table;
 }

@@ -1,0 +1,87 @@
+#pragma once
+// The vehicle's trigger handler: what touching a track object does, chosen by the handler's own tag
+// ("Player" on the vehicle, "chainCollider" on a chain hook) and the tag of what it touched. It
+// reports to the gameplay controller only through the controller's flags and sounds.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/ease.hpp"
+#include "engine/core/behaviour.hpp"
+#include "game/track/track_common.hpp"
+
+namespace engine {
+class Material;
+class MeshRenderer;
+} // namespace engine
+
+namespace game {
+
+using namespace engine;
+
+// One vehicle's materials as the garage recolours them.
+struct vehicleTextures {
+    static constexpr const char* recordName = "vehicleTextures";
+    Ref<MeshRenderer> bodyRenderer, StickerRenderer, TyreRenderer;
+    std::shared_ptr<Material> bodyMaterial, stickerMaterial, tyreMaterial;
+    static void reflect(TypeInfo<vehicleTextures>& t);
+};
+
+// One vehicle's tyre objects.
+struct vehicleTyres {
+    static constexpr const char* recordName = "vehicleTyres";
+    std::vector<Ref<GameObject>> tyres;
+    static void reflect(TypeInfo<vehicleTyres>& t);
+};
+
+class DamageControl : public Behaviour {
+public:
+    static Ref<DamageControl> instance;   // the last created (the vehicle's in a run)
+
+    std::vector<Ease> type;               // only the first is used (garage tyre pop-in)
+    int CoinsCount = 0;
+    int counter = 0;                      // colour swatches applied in the garage
+    Ref<Transform> MagnetPuller;
+    std::vector<vehicleTextures> VehicleTextures;
+    std::vector<vehicleTyres> VehicleTyres;
+    float animSpeed = 0;
+    bool isSplineEnable = false, isSplineEnable_loop = false;
+
+    void awake() override;
+    void onEnable() override;
+    void onTriggerEnter(Collider& other) override;
+    void onTriggerExit(Collider& other) override;
+
+    // The entry and the exit of one contact, by the two tags (what the engine's trigger calls run;
+    // open to automation with the other collider's object).
+    void Enter(GameObject* other);
+    void Exit(GameObject* other);
+
+    // ---- pickups and hazards, each with the touched object ----
+    void TakeCoin(GameObject* coin);
+    void BreakProp(GameObject* prop);          // may wait a frame first (see the .cpp)
+    void FanBlast();
+    void PlaneBlast(GameObject* planePart);   // hides the plane 0.5 s later
+    void DrumsScatter(GameObject* drums);
+    void FanRingCollapse(GameObject* ring);
+    void FreezeZ(GameObject* limit);
+
+    // ---- scripted rides: reached from here, built with the ride sequences ----
+    void changeToRotZeroX(GameObject* other);
+    void planLandingPoint(GameObject* other);
+    void splineEntry(const std::string& tag, GameObject* other);   // the rides, cameras and speed cut
+    void rechangeSpeed(GameObject* other);
+    void balloonBasket(GameObject* basket);
+
+    static void reflect(TypeInfo<DamageControl>& t);
+
+private:
+    Routine entryRoutine(Ref<GameObject> other);
+    Routine breakPropRoutine(Ref<GameObject> prop, bool waitFrame);
+    Routine planeBlastRoutine(Ref<GameObject> plane);
+    void breakPropNow(GameObject& prop);
+    bool ownIs(const char* tag) const { return gameObject().compareTag(tag); }
+    ContactSet contacts_;
+};
+
+} // namespace game

@@ -1,0 +1,31 @@
+#include "game/track/effects/destroy_effect.hpp"
+
+#include "game/track/effects/key_presses.hpp"
+
+namespace game {
+
+void DestroyEffect::start() { startRoutine(removeLater(), "removeLater"); }
+
+Routine DestroyEffect::removeLater() {
+    co_await WaitForSeconds(kLifetime);
+    remove(false);
+}
+
+void DestroyEffect::update() {
+    for (const char* key : {"Z", "X", "C"})
+        if (KeyPresses::pressedThisFrame(key)) {
+            remove(true);
+            return;
+        }
+}
+
+void DestroyEffect::remove(bool early) {
+    if (removed_) return;
+    removed_ = true;
+    if (early) stopRoutine("removeLater");
+    destroy(&gameObject());
+}
+
+void DestroyEffect::reflect(TypeInfo<DestroyEffect>&) {}
+
+} // namespace game

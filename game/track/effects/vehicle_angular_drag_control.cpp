@@ -1,0 +1,28 @@
+#include "game/track/effects/vehicle_angular_drag_control.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/track/effects/vehicle_of.hpp"
+
+namespace game {
+
+void vehicleAngularDragControl::onTriggerEnter(Collider& other) {
+    if (!isPlayerVehicle(other)) return;
+    MainScript* ms = MainScript::Instance();
+    if (DataStorage::current_level() == 2 && ms && ms->Mcamera)
+        if (auto* anim = ms->Mcamera->getComponent<Animator>()) anim->setEnabled(false);
+    Rigidbody* entering = other.attachedRigidbody();
+    if (!entering) entering = other.getComponent<Rigidbody>();
+    // The hazard's drag is an exact value it wrote, so an exact comparison is the test for it.
+    if (entering && entering->angularDrag() == kHazardDrag && ms && ms->Player)
+        if (auto* rb = ms->Player->getComponent<Rigidbody>())
+            rb->setAngularDrag(DataStorage::Current_Mode() == 7 ? kDerbyDrag : kNormalDrag);
+    if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
+}
+
+void vehicleAngularDragControl::reflect(TypeInfo<vehicleAngularDragControl>&) {}
+
+} // namespace game

@@ -1,0 +1,22 @@
+#include "game/track/effects/volume_collider.hpp"
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/render/particle_system.hpp"
+#include "game/track/effects/vehicle_of.hpp"
+
+namespace game {
+
+void Volume_Collider::start() { audioSource = getComponent<AudioSource>(); }
+
+void Volume_Collider::onTriggerEnter(Collider& other) {
+    if (!isPlayerVehicle(other)) return;
+    if (audioSource && Clip) audioSource->playOneShot(Clip, kVolume);
+    if (sur) sur->play();
+}
+
+void Volume_Collider::reflect(TypeInfo<Volume_Collider>& t) {
+    t.field("Clip", &Volume_Collider::Clip).field("sur", &Volume_Collider::sur).field("audioSource", &Volume_Collider::audioSource);
+}
+
+} // namespace game
