@@ -288,7 +288,11 @@ private:
 
     int routineHandleId() const { return int(routineHandle.id); }
 
+    // ---- outcome ----
+    bool announceNewWorldOrVehicle(int T);
+
     // ---- respawn and second chances ----
+    void backOnTrack();
     RoutineHandle crashRoutine_;   // the crash sequence under way, so a second report starts none
 
     // ---- run start ----

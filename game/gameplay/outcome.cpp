@@ -338,6 +338,24 @@ void MainScript::OnLevelFails() {
 
 // ---- the completion panel's destinations ----
 
+// At 3 completions a new world, at 7 vehicle 1: the popup shows and its continue button leads to the
+// world selection or the garage. False when T announces neither.
+bool MainScript::announceNewWorldOrVehicle(int T) {
+    if (T == 3) {
+        DataStorage::sceneToBeLoadName = "EnvSelection";
+        setPrefInt("newEnvUnlocked", 1);
+        setActive(newWorldOpenPopup, true);
+        return true;
+    }
+    if (T == 7) {
+        DataStorage::sceneToBeLoadName = "Selection";
+        DataStorage::VehicleStatus(1, 1);
+        setActive(newVehicleOpenPopup, true);
+        return true;
+    }
+    return false;
+}
+
 void MainScript::OfferClose(const std::string& PressedButton) {
     const int T = DataStorage::GetTotalLvlUnlocked();
     auto nextLevel = [] { DataStorage::current_level(DataStorage::current_level() + 1); };
@@ -370,38 +388,17 @@ void MainScript::OfferClose(const std::string& PressedButton) {
         sceneStr = "WorldSelection";
     } else if (PressedButton == "Next") {
         nextLevel();
-        if (T == 3) {
-            DataStorage::sceneToBeLoadName = "EnvSelection";
-            setPrefInt("newEnvUnlocked", 1);
-            setActive(newWorldOpenPopup, true);
-        } else if (T == 7) {
-            DataStorage::sceneToBeLoadName = "Selection";
-            DataStorage::VehicleStatus(1, 1);
-            setActive(newVehicleOpenPopup, true);
-        } else if (T == 5) {
-            setPrefInt("ModeReward", 5);
+        if (!announceNewWorldOrVehicle(T) && (T == 5 || T == 9)) {
+            setPrefInt("ModeReward", T);
             DataStorage::sceneToBeLoadName = "ModeSelection";
-            setActive(newModeOpenPopup, true);
-        } else if (T == 9) {
-            setPrefInt("ModeReward", 9);
-            DataStorage::sceneToBeLoadName = "ModeSelection";
+            if (T == 5) setActive(newModeOpenPopup, true);
         }
         NextLevelButton();
     } else if (PressedButton == "ReStart") {
         RestartButton(false);
     } else if (PressedButton == "Home") {
         nextLevel();
-        if (T == 3) {
-            DataStorage::sceneToBeLoadName = "EnvSelection";
-            setPrefInt("newEnvUnlocked", 1);
-            setActive(newWorldOpenPopup, true);
-        } else if (T == 7) {
-            DataStorage::sceneToBeLoadName = "Selection";
-            DataStorage::VehicleStatus(1, 1);
-            setActive(newVehicleOpenPopup, true);
-        } else {
-            HomeButton(false);
-        }
+        if (!announceNewWorldOrVehicle(T)) HomeButton(false);
     } else if (PressedButton == "Continue") {
         ContinueBtnFun();
     } else if (PressedButton == "MoveToVehicleSelection") {

@@ -72,7 +72,8 @@ void MainScript::placeAtRespawnPoint() {
     }
 }
 
-void MainScript::ReSpawnAfterVideo() {
+// The vehicle back at the respawn point with the run going again: timer, controls, sound, camera.
+void MainScript::backOnTrack() {
     TimeSystem::check = true;
     setActive(CanvasObj.GamePlayScreen, true);
     setActive(CanvasObj.ReSpawnByVideoScreen, false);
@@ -80,6 +81,10 @@ void MainScript::ReSpawnAfterVideo() {
     placeAtRespawnPoint();
     DataStorage::Level_Fail = false;
     if (Camera) Camera->setThirdPerson();
+}
+
+void MainScript::ReSpawnAfterVideo() {
+    backOnTrack();
     if (reSpawnCount == 0) reSpawnCount = 1;   // the free respawn of the run is used
     else invoke("RespawnWatchVideoClose", 1.5f);
 }
@@ -91,13 +96,7 @@ void MainScript::RespawnWatchVideoClose() {
 }
 
 void MainScript::ReSpawnAfterRewardVideo() {
-    TimeSystem::check = true;
-    setActive(CanvasObj.GamePlayScreen, true);
-    setActive(CanvasObj.ReSpawnByVideoScreen, false);
-    startRoutine(waitForSound(true, 1));
-    placeAtRespawnPoint();
-    DataStorage::Level_Fail = false;
-    if (Camera) Camera->setThirdPerson();
+    backOnTrack();
     setActive(CanvasObj.LevelFailScreen, false);
     ++reSpawnCount;
 }

@@ -44,21 +44,27 @@ void addCash(int amount) { DataStorage::Cash(DataStorage::Cash() + amount); }
 
 Ref<RewardedVideo> RewardedVideo::instance;
 
+namespace {
+// The ad manager to ask for a video, or null: offline the button shows its notice instead.
+AdsManagerWrapper* rewardedAdsOrNotice(const Ref<GameObject>& noVideo) {
+    if (!Device::online()) {
+        if (noVideo) noVideo->setActive(true);
+        return nullptr;
+    }
+    AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
+    if (!ads) Log::info("rewarded video: no ad manager in this run; nothing is requested");
+    return ads;
+}
+} // namespace
+
 void RewardedVideo::onEnable() {
     instance = this;
     isRewarded = false;
 }
 
 void RewardedVideo::request(void (RewardedVideo::*reward)()) {
-    if (!Device::online()) {
-        if (NoVideo) NoVideo->setActive(true);
-        return;
-    }
-    AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
-    if (!ads) {
-        Log::info("rewarded video: no ad manager in this run; nothing is requested");
-        return;
-    }
+    AdsManagerWrapper* ads = rewardedAdsOrNotice(NoVideo);
+    if (!ads) return;
     isRewarded = false;
     Ref<RewardedVideo> self(this);
     ads->ShowRewardedVideo([self, reward] {
@@ -195,15 +201,8 @@ void RewardedInterPanel::reflect(TypeInfo<RewardedInterPanel>& t) {
 // ---- RewardedVideoEvent ----
 
 void RewardedVideoEvent::Show() {
-    if (!Device::online()) {
-        if (NoVideo) NoVideo->setActive(true);
-        return;
-    }
-    AdsManagerWrapper* ads = AdsManagerWrapper::Instance();
-    if (!ads) {
-        Log::info("rewarded video: no ad manager in this run; nothing is requested");
-        return;
-    }
+    AdsManagerWrapper* ads = rewardedAdsOrNotice(NoVideo);
+    if (!ads) return;
     Ref<RewardedVideoEvent> self(this);
     ads->ShowRewardedVideo([self] {
         if (RewardedVideoEvent* e = self.get()) e->OnReward.invoke();

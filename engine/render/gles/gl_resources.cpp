@@ -249,4 +249,31 @@ void StreamBuffer::write(const void* data, size_t bytes) {
     gl.BufferSubData(target_, 0, GLsizeiptr(bytes), data);
 }
 
+OffscreenTarget::~OffscreenTarget() {
+    if (fbo) gl.DeleteFramebuffers(1, &fbo);
+    if (color) gl.DeleteRenderbuffers(1, &color);
+    if (depth) gl.DeleteRenderbuffers(1, &depth);
+}
+
+bool OffscreenTarget::ensure(int w, int h) {
+    if (!fbo) {
+        gl.GenFramebuffers(1, &fbo);
+        gl.GenRenderbuffers(1, &color);
+        gl.GenRenderbuffers(1, &depth);
+    }
+    if (width != w || height != h) {
+        gl.BindRenderbuffer(GL_RENDERBUFFER, color);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        width = w;
+        height = h;
+    }
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 } // namespace engine::gles

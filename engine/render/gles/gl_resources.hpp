@@ -135,4 +135,18 @@ private:
     size_t capacity_ = 0;
 };
 
+// An offscreen frame buffer with colour and depth render buffers, remade when its size changes.
+struct OffscreenTarget {
+    OffscreenTarget() = default;
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // Sizes the buffers (made on first use) and tells whether the frame buffer is complete; leaves
+    // the frame buffer bound.
+    bool ensure(int w, int h);
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
 } // namespace engine::gles

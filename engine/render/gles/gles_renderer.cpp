@@ -22,35 +22,13 @@ struct GlesRenderer::Impl {
     int64_t frame = 0;
     int lastWidth = 0, lastHeight = 0;
     // The lower-resolution target when the game scales the frame down.
-    GLuint fbo = 0, color = 0, depth = 0;
-    int fboWidth = 0, fboHeight = 0;
-
-    ~Impl() {
-        if (!ready) return;
-        if (fbo) gl.DeleteFramebuffers(1, &fbo);
-        if (color) gl.DeleteRenderbuffers(1, &color);
-        if (depth) gl.DeleteRenderbuffers(1, &depth);
-    }
+    OffscreenTarget scaledTarget;
 
     bool ensureTarget(int w, int h) {
-        if (fbo && fboWidth == w && fboHeight == h) return true;
-        if (!fbo) {
-            gl.GenFramebuffers(1, &fbo);
-            gl.GenRenderbuffers(1, &color);
-            gl.GenRenderbuffers(1, &depth);
-        }
-        gl.BindRenderbuffer(GL_RENDERBUFFER, color);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        const bool ok = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const bool known = scaledTarget.fbo && scaledTarget.width == w && scaledTarget.height == h;
+        const bool ok = scaledTarget.ensure(w, h);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
-        fboWidth = w;
-        fboHeight = h;
-        if (!ok) Log::warning("renderer: cannot draw at " + std::to_string(w) + "x" + std::to_string(h) +
+        if (!ok && !known) Log::warning("renderer: cannot draw at " + std::to_string(w) + "x" + std::to_string(h) +
                               "; drawing at the window's size");
         return ok;
     }
@@ -93,7 +71,7 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     const bool scaled = (renderWidth != windowWidth || renderHeight != windowHeight) &&
                         m.ensureTarget(renderWidth, renderHeight);
     if (!scaled) renderWidth = windowWidth, renderHeight = windowHeight;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, scaled ? m.scaledTarget.fbo : 0);
     gl.Viewport(0, 0, renderWidth, renderHeight);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
@@ -109,7 +87,7 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     m.counters.uiDrawCalls = m.ui.draw(m.cache, renderWidth, renderHeight, haveMain ? &vp : nullptr, viewport,
                                        m.overlay, m.frame);
     if (scaled) {
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.scaledTarget.fbo);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
                            GL_LINEAR);

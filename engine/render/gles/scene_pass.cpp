@@ -133,9 +133,6 @@ ScenePass::~ScenePass() {
     if (domeIbo_) gl.DeleteBuffers(1, &domeIbo_);
     if (emptyVao_) gl.DeleteVertexArrays(1, &emptyVao_);
     if (effectVao_) gl.DeleteVertexArrays(1, &effectVao_);
-    if (targetFbo_) gl.DeleteFramebuffers(1, &targetFbo_);
-    if (targetColor_) gl.DeleteRenderbuffers(1, &targetColor_);
-    if (targetDepth_) gl.DeleteRenderbuffers(1, &targetDepth_);
 }
 
 bool ScenePass::built(Program& p) {
@@ -237,24 +234,7 @@ void ScenePass::setFrameUniforms(Program& p) {
 void ScenePass::drawToTarget(Camera& cam, GpuCache& cache, PassCounters& counters) {
     RenderTexture& rt = *cam.targetTexture;
     const int w = rt.width(), h = rt.height();
-    if (!targetFbo_ || targetWidth_ != w || targetHeight_ != h) {
-        if (!targetFbo_) {
-            gl.GenFramebuffers(1, &targetFbo_);
-            gl.GenRenderbuffers(1, &targetColor_);
-            gl.GenRenderbuffers(1, &targetDepth_);
-        }
-        gl.BindRenderbuffer(GL_RENDERBUFFER, targetColor_);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        gl.BindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
-        targetWidth_ = w;
-        targetHeight_ = h;
-    }
-    gl.BindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!target_.ensure(w, h)) {
         // Keep whatever the target holds; a driver that cannot make the buffer will not later either.
         if (warnedTarget_ != &rt) Log::warning("renderer: cannot draw into render target \"" + rt.name + "\"");
         warnedTarget_ = &rt;

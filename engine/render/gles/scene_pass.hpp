@@ -54,8 +54,7 @@ private:
     // A camera with a target texture draws into an offscreen framebuffer of the target's size, and the
     // picture is read back into the target's colour buffer (row 0 at the bottom, as GL has it).
     void drawToTarget(Camera& cam, GpuCache& cache, PassCounters& counters);
-    GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
-    int targetWidth_ = 0, targetHeight_ = 0;
+    OffscreenTarget target_;   // render-texture cameras draw here, then read back
     std::vector<uint8_t> targetPixels_;
     const void* warnedTarget_ = nullptr;
     void drawSky(const MaterialState& sky, const Camera& cam, float aspect, PassCounters& counters);
