@@ -5,12 +5,12 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/progress/data_storage.hpp"
-#include "game/track/effects/vehicle_of.hpp"
+#include "game/track/track_common.hpp"
 
 namespace game {
 
 void vehicleAngularDragControl::onTriggerEnter(Collider& other) {
-    if (!isPlayerVehicle(other)) return;
+    if (!contactObject(other).compareTag("Player")) return;
     MainScript* ms = MainScript::Instance();
     if (DataStorage::current_level() == 2 && ms && ms->Mcamera)
         if (auto* anim = ms->Mcamera->getComponent<Animator>()) anim->setEnabled(false);

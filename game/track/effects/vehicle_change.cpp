@@ -8,14 +8,14 @@
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/progress/data_storage.hpp"
-#include "game/track/effects/vehicle_of.hpp"
+#include "game/track/track_common.hpp"
 #include "game/track/vehicle_speed.hpp"
 
 namespace game {
 
 void Vehicle_change::onTriggerEnter(Collider& other) {
-    if (!isPlayerVehicle(other)) return;
-    swapTo(vehicleOf(other), Random::range(0, kVehicleDraw));
+    if (!contactObject(other).compareTag("Player")) return;
+    swapTo(contactObject(other), Random::range(0, kVehicleDraw));
 }
 
 bool Vehicle_change::swapTo(GameObject& entering, int drawn) {

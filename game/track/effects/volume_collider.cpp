@@ -3,14 +3,14 @@
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/render/particle_system.hpp"
-#include "game/track/effects/vehicle_of.hpp"
+#include "game/track/track_common.hpp"
 
 namespace game {
 
 void Volume_Collider::start() { audioSource = getComponent<AudioSource>(); }
 
 void Volume_Collider::onTriggerEnter(Collider& other) {
-    if (!isPlayerVehicle(other)) return;
+    if (!contactObject(other).compareTag("Player")) return;
     if (audioSource && Clip) audioSource->playOneShot(Clip, kVolume);
     if (sur) sur->play();
 }
