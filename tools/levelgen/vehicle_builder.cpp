@@ -224,6 +224,13 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         glowPs->maxParticles = 60;
         shield->setActive(false);
         attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}});
+        // The prop gate: a thin volume through the road surface under the wheels, so it touches the
+        // ramp while the vehicle is down and leaves it in the air.
+        GameObject* gate = empty("PropGate", root, Vec3(0, groundY, 0));
+        auto* gateBox = gate->addComponent<BoxCollider>();
+        gateBox->setSize(Vec3(s.width * 0.8f, 0.5f, s.length * 0.8f));
+        gateBox->setIsTrigger(true);
+        attachItem(*gate, "propGate");
         attachItem(*root, "brakeLights", {{"GlowBrakeLight", "BrakeLightMat", Value(std::shared_ptr<Asset>(material(brakeLights)))}});
     }
     // The engine's hum: the controller writes its pitch and volume every frame (0 while the engine is off).

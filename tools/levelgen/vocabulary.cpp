@@ -43,6 +43,7 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"playerCar", "VehicleSpeed", "hands the speed-lines effect to the vehicle"},
         {"playerCar", "PlayerParticleRef", "the vehicle's effects"},
         {"loading", "LoadingScene", "the loading screen's progress bar"},
+        {"propGate", "PropeGenerationScript", "lets a new prop appear only while the vehicle is on a ramp"},
         // ---- vehicle effects and cameras ----
         {"brakeLights", "GlowBrakeLight", "the vehicle's tail lights glow while it brakes"},
         {"dragReset", "vehicleAngularDragControl", "gives the vehicle its angular drag back after the drums"},

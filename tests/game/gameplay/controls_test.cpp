@@ -276,7 +276,7 @@ TEST_F(ControlsTest, JumpCameraFixedThenChaseUnlessLevelComplete) {
 TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
     startDriving();
     std::vector<Ref<GameObject>> templates;
-    for (const char* n : {"PropA", "PropB", "PropC"}) {
+    for (const char* n : {"CrateA", "CrateB", "CrateC"}) {
         GameObject* t = GameObject::create(n);
         t->setActive(false);
         templates.push_back(t);
@@ -286,7 +286,7 @@ TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
     auto copies = [] {
         std::string names;
         for (GameObject* g : GameObject::allObjects())
-            if (g->activeInHierarchy() && g->name().rfind("Prop", 0) == 0) names += g->name().substr(4);
+            if (g->activeInHierarchy() && g->name().rfind("Crate", 0) == 0) names += g->name().substr(5);
         return names;
     };
     // Without a gate nothing appears.
@@ -309,7 +309,7 @@ TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
 
     // The placement is the vehicle's "boxPosition".
     for (GameObject* g : GameObject::allObjects())
-        if (g->activeInHierarchy() && g->name() == "PropA")
+        if (g->activeInHierarchy() && g->name() == "CrateA")
             EXPECT_LT(glm::length(g->transform().position() - car->transform().find("boxPosition")->position()), 1e-3f);
 
     // Owed while airborne: the next contact with the ramp places it.
