@@ -1,5 +1,6 @@
 #include "game/bootstrap.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include "game/services/register.hpp"
@@ -115,8 +116,10 @@ public:
 private:
     // A pack track needs the pack open; a run without it would start with no track.
     Routine WaitForPack() {
-        const float until = Time::realtimeSinceStartup() + kPackWaitSeconds;
-        co_await WaitUntil([until] { return packSettled() || Time::realtimeSinceStartup() >= until; });
+        // The wall clock, not game time: the pack opens on a worker thread in real time, while a
+        // headless run's frames pass much faster than that.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(kPackWaitSeconds * 1000));
+        co_await WaitUntil([until] { return packSettled() || std::chrono::steady_clock::now() >= until; });
         if (!ConstantValues::AssetBundleLoaded) Log::warning("bootstrap: the extra-track pack is not open; starting the run anyway");
         SceneManager::loadScene(kGamePlay);
     }
