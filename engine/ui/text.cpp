@@ -14,7 +14,8 @@ void Text::reflect(TypeInfo<Text>& t) {
         .field("bold", &Text::bold)
         .field("outline", &Text::outline)
         .field("outlineColor", &Text::outlineColor)
-        .field("outlineWidth", &Text::outlineWidth);
+        .field("outlineWidth", &Text::outlineWidth)
+        .field("wrap", &Text::wrap);
 }
 
 } // namespace engine

@@ -21,6 +21,7 @@ public:
     bool outline = false;
     Color outlineColor = Color::black();
     float outlineWidth = 2.0f;   // canvas units
+    bool wrap = true;            // false: one line (breaks only at line breaks), even past the rectangle
 
     // Where in the rectangle the text block is placed, as fractions (0,0 lower-left .. 1,1 upper-right).
     Vec2 alignmentPoint() const;

@@ -4,6 +4,7 @@
 #include "game/gameplay/level_properties.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/gameplay/start_shots.hpp"
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/run_start_helpers.hpp"
 
@@ -17,6 +18,8 @@ void registerGameplayTypes() {
     Reflection::registerClass<TurnOffLevelTxtPvp, Behaviour>("TurnOffLevelTxtPvp");
     Reflection::registerClass<TurnOffObjects, Behaviour>("TurnOffObjects");
     Reflection::registerClass<DelayAppear, Behaviour>("DelayAppear");
+    Reflection::registerClass<CountdownDisplay, Behaviour>("CountdownDisplay");
+    Reflection::registerClass<StartingShot, Behaviour>("StartingShot");
     registerCutsceneTypes();
     registerControlTypes();
 }

@@ -28,6 +28,7 @@
 #include "game/audio/sound_manager.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/gameplay/start_shots.hpp"
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/resume_time.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
@@ -372,7 +373,22 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     // ---- intro objects ----
     GameObject* intros = node("Intros", world);
     for (int i = 0; i < 10; ++i) ms->startingAnim.push_back(node("Intro " + std::to_string(i), intros, Vec3(0), false));
-    for (int i = 0; i < 24; ++i) ms->LevelStartingAnimation.push_back(node("StartAnim " + std::to_string(i), intros, Vec3(0), false));
+    // The starting animations: a camera circling the waiting vehicle during the countdown, each
+    // index its own way round, distance and height.
+    for (int i = 0; i < 24; ++i) {
+        GameObject* anim = node("StartAnim " + std::to_string(i), intros, Vec3(0), false);
+        GameObject* camObj = node("Camera", anim);
+        auto* shotCam = camObj->addComponent<Camera>();
+        shotCam->farClipPlane = 1500;
+        shotCam->fieldOfView = 55;
+        auto* shot = anim->addComponent<game::StartingShot>();
+        shot->Cam = shotCam;
+        shot->degreesPerSecond = (i % 2 ? -1.0f : 1.0f) * (10.0f + float(i % 3) * 4.0f);
+        shot->startAngle = 120.0f + float(i % 4) * 30.0f;
+        shot->radius = 9.0f + float(i % 3) * 2.0f;
+        shot->height = 3.5f + float(i % 2) * 2.0f;
+        ms->LevelStartingAnimation.push_back(anim);
+    }
     ms->CutScenelvl3 = node("CutSceneLevel2", intros, Vec3(0), false);
     ms->Mode0CutScene = node("Mode0CutScene", intros, Vec3(0), false);
     ms->Mode1CutScene = node("Mode1CutScene", intros, Vec3(0), false);
@@ -424,7 +440,21 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ms->CoinsCount = coins;
     GameObject* coinPop = rect("CoinPopup", hud, kTopRight, Vec2(-150, -190), Vec2(160, 50));
     label(coinPop, "Text", "+1", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
+    // "+1" pops up and shrinks away each time a coin is taken (the coin restarts the animator).
+    coinPop->transform().setLocalScale(Vec3(0));
     ms->coinText = coinPop->addComponent<Animator>();
+    {
+        AnimationCurve pop;
+        pop.keys = {{0, 0}, {0.12f, 1.3f}, {0.25f, 1}, {0.8f, 1}, {1.0f, 0}};
+        AnimTrack scale;
+        scale.property = AnimProperty::LocalScale;
+        scale.x = scale.y = scale.z = pop;
+        AnimState state;
+        state.name = "Pop";
+        state.clip.name = "Pop";
+        state.clip.tracks.push_back(scale);
+        ms->coinText->states.push_back(state);
+    }
     ms->coinText->setEnabled(false);
     button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "II", ctrl, "MainScript", "PauseButton");
 
@@ -511,9 +541,12 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ms->PlayerHealthBar = phBar;
 
     // Start sequence.
-    ms->StartCount = rect("StartCount", canvas, kCentre, Vec2(0), Vec2(300, 300), false);
+    ms->StartCount = rect("StartCount", canvas, kCentre, Vec2(0), Vec2(900, 300), false);
     GameObject* countdown = rect("CountDown", ms->StartCount, kStretch, Vec2(0), Vec2(0));
-    label(countdown, "Text", "3", 200, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    auto* countdownText = label(countdown, "Text", "GET READY", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    auto* countdownDisplay = countdown->addComponent<game::CountdownDisplay>();
+    countdownDisplay->Label = countdownText;
+    countdownDisplay->Panel = ms->StartCount;
     ms->countDownTimer.push_back(countdown);
     ms->bonusLevelText = rect("BonusLevel", canvas, kTop, Vec2(0, -220), Vec2(700, 90), false);
     label(ms->bonusLevelText, "Text", "BONUS LEVEL", 64, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);

@@ -73,7 +73,12 @@ GameObject* button(const std::string& name, GameObject* parent, const Anchor& a,
     auto* b = g->addComponent<Button>();
     b->pressedColor = Color(0.7f, 0.7f, 0.7f, 1);
     if (target && method) onClick(g, target, component, method, arg);
-    if (!text.empty()) label(g, "Label", text, int(std::min(size.y * 0.38f, 40.0f)));
+    if (!text.empty()) {
+        // One line that fits the button (bold capitals are about 0.8 of the size wide); a word is
+        // never broken across lines.
+        const float fit = (size.x - 20.0f) / (0.8f * float(text.size()));
+        label(g, "Label", text, int(std::min({size.y * 0.38f, 40.0f, fit})))->wrap = false;
+    }
     return g;
 }
 

@@ -147,7 +147,7 @@ void UiPass::drawText(const Text& txt, const UiElement& e, const Placement& pl, 
     key.pixelSize = std::max(1, int(std::lround(float(txt.fontSize) * pxPerUnit)));
     key.bold = txt.bold;
     key.outlinePx = txt.outline ? std::max(1, int(std::lround(txt.outlineWidth * pxPerUnit))) : 0;
-    key.wrapPx = std::max(0, int(std::floor(pl.rect.width() * pxPerUnit)));
+    key.wrapPx = txt.wrap ? std::max(0, int(std::floor(pl.rect.width() * pxPerUnit))) : 0;
     const Vec2 a = txt.alignmentPoint();
     key.align = a.x < 0.25f ? 0 : a.x < 0.75f ? 1 : 2;
     const TextImage* im = text_.get(key, frame);
