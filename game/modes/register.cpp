@@ -2,6 +2,7 @@
 
 #include "engine/core/reflection.hpp"
 #include "game/modes/freemode_manager.hpp"
+#include "game/modes/multiplayer_mode.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/modes/time_system.hpp"
 
@@ -12,6 +13,7 @@ void registerModeTypes() {
     Reflection::registerClass<ShowTime, Behaviour>("ShowTime");
     Reflection::registerClass<FreemodeManager, Behaviour>("FreemodeManager");
     Reflection::registerClass<PVPModeLoading, Behaviour>("PVPModeLoading");
+    Reflection::registerClass<MultiplayerMode, Behaviour>("MultiplayerMode");
 }
 
 } // namespace game
