@@ -17,6 +17,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/render_texture.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -130,6 +131,72 @@ TEST_F(GlScene, FacesTurnedAwayAreNotDrawnButMirroredObjectsAre) {
     mirrored->transform().setLocalScale(Vec3(-1, 1, 1));
     c = at(frame(), W / 2, H / 2);
     EXPECT_GT(c.g, 200);
+}
+
+// A camera with a target texture draws into it and not onto the screen; the screen's camera goes on
+// drawing what its mask lets through. The target is smaller and of another shape than the window, and
+// the box sits in the upper part of the view, so a wrong viewport or flipped rows show too.
+TEST_F(GlScene, ACameraWithATargetTextureDrawsIntoItAndNotOntoTheScreen) {
+    constexpr int kBoxLayer = 8;
+    Camera* screen = camera();
+    screen->backgroundColor = Color(0, 0, 1);
+    screen->cullingMask = ~(1 << kBoxLayer);
+    sun();
+    box(lit(Color(1, 0, 0)), Vec3(0, 0.8f, 0), Vec3(1))->setLayer(kBoxLayer);
+
+    auto* go = GameObject::create("TargetCamera");
+    go->transform().setPosition(Vec3(0, 0, -5));
+    go->transform().lookAt(Vec3(0));
+    auto* target = go->addComponent<Camera>();
+    target->clearFlags = CameraClearFlags::SolidColor;
+    target->backgroundColor = Color(0, 1, 0);
+    target->cullingMask = 1 << kBoxLayer | 1;   // the sun is on the default layer
+    constexpr int TW = 64, TH = 48;
+    auto rt = RenderTexture::create(TW, TH, "Target");
+    ASSERT_TRUE(rt);
+    target->targetTexture = rt;
+    const uint64_t before = rt->version();
+
+    const RgbaImage img = frame();
+    EXPECT_GT(rt->version(), before);
+    const Texture& pic = rt->colorBuffer();
+    ASSERT_EQ(pic.width(), TW);
+    ASSERT_EQ(pic.height(), TH);
+    auto red = [](const Color& c) { return c.r > 0.7f && c.g < 0.1f && c.b < 0.1f; };
+    auto green = [](const Color& c) { return c.g > 0.9f && c.r < 0.1f && c.b < 0.1f; };
+    int redTop = 0, redBottom = 0, greenCount = 0;
+    for (int y = 0; y < TH; ++y)
+        for (int x = 0; x < TW; ++x) {
+            const Color c = pic.getPixel(x, y);
+            if (red(c)) (y >= TH / 2 ? redTop : redBottom)++;
+            greenCount += green(c);
+        }
+    EXPECT_GT(redTop, 40) << "the box should show in the upper half of the target (row 0 is the bottom)";
+    EXPECT_EQ(redBottom, 0);
+    EXPECT_GT(greenCount, TW * TH / 2);
+    // Its whole area is drawn: all four corners are the target's clear colour.
+    for (auto [x, y] : {std::pair{0, 0}, {TW - 1, 0}, {0, TH - 1}, {TW - 1, TH - 1}})
+        EXPECT_TRUE(green(pic.getPixel(x, y))) << x << "," << y;
+
+    ASSERT_EQ(img.width, W);
+    int blue = 0, redOnScreen = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Rgb c = at(img, x, y);
+            blue += c.b > 240 && c.r < 15 && c.g < 15;
+            redOnScreen += c.r > 100;
+        }
+    EXPECT_EQ(blue, W * H);
+    EXPECT_EQ(redOnScreen, 0);
+
+    // Without its target the same camera draws onto the screen, over the blue (it draws after it).
+    target->targetTexture = nullptr;
+    target->depth = 1;
+    const uint64_t drawn = rt->version();
+    const RgbaImage direct = frame();
+    EXPECT_EQ(rt->version(), drawn);
+    EXPECT_GT(at(direct, W / 2, H / 2 - 25).r, 200);
+    EXPECT_GT(at(direct, 2, 2).g, 240);
 }
 
 TEST_F(GlScene, EmissionShowsOnlyWithItsKeyword) {
