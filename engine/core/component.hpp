@@ -95,15 +95,26 @@ public:
     static void reflect(TypeInfo<Behaviour>& t);
 
     // Which per-frame calls a class overrides, so the engine only calls those.
-    enum : uint8_t { CallsFixed = 1, CallsUpdate = 2, CallsLate = 4, CallsAll = 7 };
+    // CallsContacts: it hears trigger or collision messages (physics skips the others).
+    enum : uint8_t { CallsFixed = 1, CallsUpdate = 2, CallsLate = 4, CallsContacts = 8, CallsAll = 15 };
     template <class T>
     static constexpr uint8_t callMaskFor() {
+        using OnCollider = void (Behaviour::*)(Collider&);
+        using OnCollision = void (Behaviour::*)(const Collision&);
         uint8_t m = 0;
         if constexpr (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>) m |= CallsFixed;
         if constexpr (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>) m |= CallsUpdate;
         if constexpr (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>) m |= CallsLate;
+        if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), OnCollider> ||
+                      !std::is_same_v<decltype(&T::onTriggerStay), OnCollider> ||
+                      !std::is_same_v<decltype(&T::onTriggerExit), OnCollider> ||
+                      !std::is_same_v<decltype(&T::onCollisionEnter), OnCollision> ||
+                      !std::is_same_v<decltype(&T::onCollisionStay), OnCollision> ||
+                      !std::is_same_v<decltype(&T::onCollisionExit), OnCollision>)
+            m |= CallsContacts;
         return m;
     }
+    bool hearsContacts() const { return (callMask_ & CallsContacts) != 0; }
 
 private:
     friend class GameObject;

@@ -49,8 +49,7 @@ void notify(Collider* self, const Ref<Collider>& other, bool trigger, Ev ev, con
         if (!g || !g->activeInHierarchy() || g->isDestroying()) continue;
         std::vector<Ref<Behaviour>> list;
         for (auto& c : g->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !dynamic_cast<Collider*>(b) && !dynamic_cast<Rigidbody*>(b))
-                list.emplace_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->hearsContacts()) list.emplace_back(b);
         for (auto& ref : list) {
             Behaviour* b = ref.get();
             Collider* o = other.get();

@@ -13,9 +13,10 @@ void Selectable::setInteractable(bool on) {
 
 bool Selectable::isInteractable() const {
     if (!interactable_) return false;
+    // Asked every frame for every button: walk the components without gathering them.
     for (const Transform* t = &transform(); t; t = t->parent())
-        for (const CanvasGroup* g : t->gameObject().getComponents<CanvasGroup>())
-            if (g->enabled() && !g->interactable) return false;
+        for (const auto& c : t->gameObject().components())
+            if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable) return false;
     return true;
 }
 
