@@ -1,6 +1,8 @@
 // Building a parsed file: objects and components first, then fields, so references may point forward.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
 
 #include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
@@ -334,6 +336,40 @@ std::string loadSceneTextInto(Scene& into, std::string_view text, std::string so
 
 namespace {
 
+// Parsed files by path, reused while the file on disk is unchanged (same size and modification
+// time): the gameplay scene is loaded for every run, and parsing it is most of a warm load.
+std::shared_ptr<const SceneFileData> parsedSceneFile(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    struct Entry {
+        std::string path;
+        fs::file_time_type time;
+        std::uintmax_t size;
+        std::shared_ptr<const SceneFileData> data;
+    };
+    static std::mutex mutex;
+    static std::vector<Entry> cache;   // the few most recent files, newest first
+    std::error_code ec;
+    const fs::file_time_type time = fs::last_write_time(path, ec);
+    const std::uintmax_t size = ec ? 0 : fs::file_size(path, ec);
+    if (!ec) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Entry& e : cache)
+            if (e.path == path && e.time == time && e.size == size) return e.data;
+    }
+    SceneParseResult r = parseSceneFile(path);
+    if (!r.data) {
+        error = r.error;
+        return nullptr;
+    }
+    if (!ec) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::erase_if(cache, [&](const Entry& e) { return e.path == path; });
+        cache.insert(cache.begin(), Entry{path, time, size, r.data});
+        if (cache.size() > 4) cache.pop_back();
+    }
+    return r.data;
+}
+
 class SceneFileLoader final : public SceneLoader {
 public:
     SceneFileLoader(std::string path, std::function<void(Scene&)> codeStep)
@@ -342,9 +378,9 @@ public:
     float step(Scene& into) override {
         switch (stage_) {
         case Stage::Parse: {
-            SceneParseResult r = parseSceneFile(path_);
-            if (!r.data) throw SceneLoadError(r.error);
-            data_ = std::move(r.data);
+            std::string error;
+            data_ = parsedSceneFile(path_, error);
+            if (!data_) throw SceneLoadError(error);
             builder_ = std::make_unique<io::Builder>(*data_, into);
             stage_ = Stage::Create;
             return kParsed;

@@ -146,3 +146,29 @@ TEST_F(SceneLoadingTest, EachLoadReadsTheFileAfresh) {
 }
 
 } // namespace
+
+// A scene loaded again reads its file again once the file changed (the parsed copy is kept only
+// while the file is unchanged), and a load that follows a broken edit fails instead of reusing the
+// old copy.
+TEST_F(SceneLoadingTest, ReloadingAChangedFileReadsTheNewContent) {
+    const std::string path = dir.write("scenes/Edited.json", R"({"objects": [{"name": "Before"}]})");
+    registerSceneFile("Edited", path);
+    SceneManager::loadScene("Edited");
+    eng.step(kFrame);
+    EXPECT_NE(GameObject::find("Before"), nullptr);
+
+    SceneManager::loadScene("Edited");   // unchanged: the same content again
+    eng.step(kFrame);
+    EXPECT_NE(GameObject::find("Before"), nullptr);
+
+    dir.write("scenes/Edited.json", R"({"objects": [{"name": "AfterTheEdit"}]})");
+    SceneManager::loadScene("Edited");
+    eng.step(kFrame);
+    EXPECT_EQ(GameObject::find("Before"), nullptr);
+    EXPECT_NE(GameObject::find("AfterTheEdit"), nullptr);
+
+    dir.write("scenes/Edited.json", R"({"objects": [{"name": )");
+    SceneManager::loadScene("Edited");
+    eng.step(kFrame);
+    EXPECT_NE(GameObject::find("AfterTheEdit"), nullptr) << "a broken file leaves the running scene";
+}
