@@ -237,7 +237,8 @@ void DamageControl::FreezeZ(GameObject* limit) {
     disableBox(*limit);
 }
 
-// The ride entries are carried out by the scripted ride sequences; the handler already routes them.
+// Entries of the scripted ride sequences: the handler already routes these tags here, and they do
+// nothing until the rides themselves are built.
 void DamageControl::changeToRotZeroX(GameObject*) {}
 void DamageControl::planLandingPoint(GameObject*) {}
 void DamageControl::splineEntry(const std::string&, GameObject*) {}
