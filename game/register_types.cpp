@@ -1,6 +1,14 @@
 #include "game/register_types.hpp"
 
+#include "engine/anim/register.hpp"
+#include "engine/audio/register.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/platform/register.hpp"
+#include "engine/render/register.hpp"
+#include "engine/services/service_config.hpp"
+#include "engine/ui/register.hpp"
+#include "engine/vehicle/register.hpp"
 #include "game/audio/register.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/menus/register.hpp"
@@ -26,6 +34,18 @@ void registerGameTypes() {
     registerTrackTypes();
     registerVehicleEffectTypes();
     registerMenuTypes();
+}
+
+void registerEngineAndGameTypes() {
+    registerPlatformTypes();
+    registerAnimTypes();
+    registerRenderTypes();
+    engine::registerAudioTypes();
+    registerUiTypes();
+    registerPhysicsTypes();
+    registerVehicleTypes();
+    ServiceConfig::defineSettings();
+    registerGameTypes();
 }
 
 } // namespace game

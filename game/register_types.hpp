@@ -5,4 +5,8 @@ namespace game {
 
 void registerGameTypes();
 
+// Every engine module's types and settings, then the game's: what a scene file, the game and its
+// tools may name. The synthesised clips are not among them (they live outside the game library).
+void registerEngineAndGameTypes();
+
 } // namespace game

@@ -73,17 +73,8 @@ struct TimeControls {
 
 // Every module's types, then the game's: scene files name components of all of them.
 void registerAllTypes() {
-    registerPlatformTypes();
-    registerAnimTypes();
-    registerRenderTypes();
-    registerAudioTypes();
+    game::registerEngineAndGameTypes();
     synth::registerSynthClips();   // the game's sounds by name, made on first use
-    registerUiTypes();
-    registerPhysicsTypes();
-    registerVehicleTypes();
-    ServiceConfig::defineSettings();
-    game::registerGameTypes();
-    game::registerGameplayTypes();
     // Before the settings files are read, so a value of the wrong kind is refused there.
     game::defineBootstrapSettings();
     Reflection::registerClass<TimeControls>("Time");

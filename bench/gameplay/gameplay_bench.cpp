@@ -110,17 +110,8 @@ public:
         ServiceConfig::setDataDir(dir_ / "data");
         store_ = PreferenceStore::open(dir_ / "data" / "prefs.db");
         PreferenceStore::setCurrent(store_.get());
-        registerUiTypes();
-        game::registerServiceTypes();
-        registerPlatformTypes();
-        registerAnimTypes();
-        registerRenderTypes();
-        registerAudioTypes();
+        game::registerEngineAndGameTypes();
         synth::registerSynthClips();
-        registerPhysicsTypes();
-        registerVehicleTypes();
-        ServiceConfig::defineSettings();
-        game::registerGameTypes();
         game::registerContentScenes(SKYRAMP_CONTENT_OUT);
         ServiceConfig::setInstallDir(SKYRAMP_CONTENT_OUT);
         SceneManager::registerScene(kIdleScene, [](Scene&) {});

@@ -34,15 +34,8 @@ class GameplayTest : public gsvctest::GameServicesTest {
 protected:
     void SetUp() override {
         GameServicesTest::SetUp();
-        registerPlatformTypes();
-        registerAnimTypes();
-        registerRenderTypes();
-        registerAudioTypes();
+        game::registerEngineAndGameTypes();
         synth::registerSynthClips();
-        registerPhysicsTypes();
-        registerVehicleTypes();
-        ServiceConfig::defineSettings();
-        game::registerGameTypes();
         game::registerContentScenes(SKYRAMP_CONTENT_OUT);
         // The generated folder is the installed game: the extra-track pack and its key are there.
         ServiceConfig::setInstallDir(SKYRAMP_CONTENT_OUT);
