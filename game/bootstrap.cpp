@@ -60,12 +60,12 @@ void createSoundObjects(Scene& scene) {
 
 // A whole number from a setting; false (with the reason) for anything else.
 bool intSetting(const char* key, int& out, std::string& error) {
-    const Value v = Settings::get().value(key);
+    const Value v = Settings::current().value(key);
     if (v.isNone()) {
         out = -1;
         return true;
     }
-    const double d = Settings::get().getNumber(key, NAN);
+    const double d = Settings::current().getNumber(key, NAN);
     if (!v.isNumber() || !std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 1e6) {
         error = std::string(key) + ": " + v.toString() + " is not a whole number";
         return false;
@@ -128,7 +128,7 @@ private:
 } // namespace
 
 void defineBootstrapSettings() {
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     s.define("debug.mode", Value(-1), "start straight in \"GamePlay\" in this game mode (0..7); -1: the normal start");
     s.define("debug.level", Value(-1),
              "with debug.mode: the level (absolute number; race level 0..19 in mode 5); -1: the mode's first");

@@ -697,8 +697,8 @@ void Automation::addBuiltins() {
         const std::string key = a.string("key");
         const Value& v = a.value("value");
         std::string err;
-        if (!Settings::get().set(key, v, err)) throw AutomationError(err);
-        return Answer{{"key", Value(key)}, {"value", Settings::get().value(key)}};
+        if (!Settings::current().set(key, v, err)) throw AutomationError(err);
+        return Answer{{"key", Value(key)}, {"value", Settings::current().value(key)}};
     });
 
     addCommand("platform", [](const CommandArgs&) {

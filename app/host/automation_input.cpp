@@ -26,7 +26,7 @@ using Answer = Automation::Answer;
 
 namespace {
 
-EventSystem& events() { return Engine::get().service<EventSystem>(); }
+EventSystem& events() { return Engine::current().service<EventSystem>(); }
 
 bool callMatches(const PersistentCall& call, const std::string& component, const std::string& method,
                  const Value* arg) {
@@ -177,7 +177,7 @@ void Automation::addInputCommands() {
             return Answer{};
         }
         if (key.empty()) throw AutomationError("\"key\" is empty");
-        VehicleInput* input = VehicleInput::instance();
+        VehicleInput* input = VehicleInput::current();
         if (!input) throw AutomationError("no keyboard reader in this scene for key " + inQuotes(key) + " (only \"Escape\", the back key, works everywhere)");
         input->onKey(key, down);
         if (down) game::KeyPresses::press(key);

@@ -146,7 +146,7 @@ void GameHost::installSignalHandlers() {
 bool GameHost::terminationRequested() { return gTerminate != 0; }
 
 bool GameHost::applySettings(std::string& err) {
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     s.define("content.root", Value(std::string(SKYRAMP_CONTENT_DIR)), "folder of the installed scenes and prefabs");
     for (const auto& file : options_.settingsFiles)
         if (!s.loadFile(file, err)) {
@@ -178,7 +178,7 @@ bool GameHost::start(std::string& err) {
     // Types first: modules declare their settings there, so the file's values are checked against them.
     registerAllTypes();
     if (!applySettings(err)) return false;
-    contentRoot_ = Settings::get().getString("content.root", SKYRAMP_CONTENT_DIR);
+    contentRoot_ = Settings::current().getString("content.root", SKYRAMP_CONTENT_DIR);
 
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
@@ -189,7 +189,7 @@ bool GameHost::start(std::string& err) {
     // The services keep their files (analytics log, delivered packs) beside the store; the pack and
     // its key ship in the content folder unless a setting says otherwise.
     ServiceConfig::setDataDir(options_.dataDir);
-    if (Settings::get().getString("install.dir").empty()) ServiceConfig::setInstallDir(contentRoot_);
+    if (Settings::current().getString("install.dir").empty()) ServiceConfig::setInstallDir(contentRoot_);
     prefs_ = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db");
     PreferenceStore::setCurrent(prefs_.get());
     // One transaction per frame: the changes of a frame are saved whole or not at all.

@@ -48,7 +48,7 @@ void defineWindowSettings() {
     static bool done = false;
     if (done) return;
     done = true;
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     s.define("window.fullscreen", Value(false), "fill the screen (F11 toggles)");
     s.define("window.vsync", Value(true), "wait for the display's refresh before showing a frame");
     s.define("window.pauseOnFocusLoss", Value(true), "stop the game while the window is in the background");
@@ -199,7 +199,7 @@ bool WindowApp::open(std::string& err) {
     Engine& eng = p.host->engine();
     p.services.start(options_.dataDir);
 
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     WindowConfig cfg;
     cfg.width = s.getInt("screen.width", 1280);
     cfg.height = s.getInt("screen.height", 720);
@@ -240,7 +240,7 @@ void WindowApp::close() {
     Parts& p = *parts_;
     if (open_) {
         p.host->engine().removeHook(hook_);
-        Settings::get().removeListener(p.settingsListener);
+        Settings::current().removeListener(p.settingsListener);
         open_ = false;
     }
     const bool wasRunning = !p.host->isShutDown();
@@ -250,14 +250,14 @@ void WindowApp::close() {
 }
 
 void WindowApp::setFocus(bool focused) {
-    if (!Settings::get().getBool("window.pauseOnFocusLoss", true)) return;
+    if (!Settings::current().getBool("window.pauseOnFocusLoss", true)) return;
     if (focused == !paused_) return;
     paused_ = !focused;
     parts_->input.releaseAll();
-    const float background = float(Settings::get().getNumber("window.backgroundVolume", 0.0));
+    const float background = float(Settings::current().getNumber("window.backgroundVolume", 0.0));
     if (SdlAudioOutput* out = sdlAudio()) out->setDuck(paused_ ? background : 1.0f);
     Log::info(paused_ ? "window: in the background; the game waits" : "window: back in front");
-    Engine::get().applicationPause(paused_);
+    Engine::current().applicationPause(paused_);
     // The time away is not a frame.
     parts_->lastPresent = Clock::now();
 }
@@ -266,7 +266,7 @@ void WindowApp::applySettings() {
     Parts& p = *parts_;
     if (!p.settingsDirty) return;
     p.settingsDirty = false;
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     p.window.setFullscreen(s.getBool("window.fullscreen"));
     if (window_.benchFrames == 0) p.window.setVsync(s.getBool("window.vsync", true));
 }
@@ -288,11 +288,11 @@ void WindowApp::pumpEvents() {
             if (!e.key.repeat) {
                 std::string err;
                 if (e.key.keysym.sym == SDLK_F11) {
-                    Settings::get().set("window.fullscreen", Value(!p.window.fullscreen()), err);
+                    Settings::current().set("window.fullscreen", Value(!p.window.fullscreen()), err);
                     continue;
                 }
                 if (e.key.keysym.sym == SDLK_F3) {
-                    Settings::get().set("window.showStats", Value(!Settings::get().getBool("window.showStats")), err);
+                    Settings::current().set("window.showStats", Value(!Settings::current().getBool("window.showStats")), err);
                     continue;
                 }
                 if (e.key.keysym.sym == SDLK_F12) {
@@ -344,7 +344,7 @@ void WindowApp::present(bool stepped) {
     p.host->engine().service<UiScreen>().setSize(p.renderW, p.renderH);
     p.input.setGeometry(ww, wh, p.renderW, p.renderH);
 
-    if (Settings::get().getBool("window.showStats")) {
+    if (Settings::current().getBool("window.showStats")) {
         const RenderCounters& c = p.renderer.counters();
         char line[160];
         std::snprintf(line, sizeof line, "draw calls %d (ui %d)  objects %d  culled %d  triangles %lld", c.drawCalls,
@@ -362,7 +362,7 @@ void WindowApp::present(bool stepped) {
 
     if (screenshotAsked_) {
         screenshotAsked_ = false;
-        std::string dir = Settings::get().getString("window.screenshotDir");
+        std::string dir = Settings::current().getString("window.screenshotDir");
         if (dir.empty()) dir = (std::filesystem::path(options_.dataDir) / "screenshots").string();
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);

@@ -63,7 +63,7 @@ std::string WindowInput::keyName(int key) {
 }
 
 void WindowInput::pointer(int id, float x, float y, int phase) {
-    Engine* eng = Engine::instance();
+    Engine* eng = Engine::tryCurrent();
     if (!eng) return;
     // Window units → render pixels → reference-layout pixels.
     const Vec2 px(x * float(renderW_) / float(windowW_), y * float(renderH_) / float(windowH_));
@@ -127,7 +127,7 @@ bool WindowInput::handle(const SDL_Event& e) {
         if (e.key.repeat) return true;
         const std::string name = keyName(e.key.keysym.sym);
         if (name.empty()) return false;
-        if (VehicleInput* vi = VehicleInput::instance()) vi->onKey(name, down);
+        if (VehicleInput* vi = VehicleInput::current()) vi->onKey(name, down);
         // The few game behaviours that read keys directly see this frame's presses.
         if (down) game::KeyPresses::press(name);
         return true;
@@ -183,17 +183,17 @@ void WindowInput::refreshPad() {
         padBack_ = back;
         Device::setBackKey(back);
     }
-    if (VehicleInput* vi = VehicleInput::instance()) {
+    if (VehicleInput* vi = VehicleInput::current()) {
         vi->setGamepad(std::clamp(steer, -1.0f, 1.0f), throttle, brake);
         vi->setGamepadButtons(hand, nitro);
     }
 }
 
 void WindowInput::releaseAll() {
-    if (Engine* eng = Engine::instance()) eng->service<EventSystem>().cancelAll();
+    if (Engine* eng = Engine::tryCurrent()) eng->service<EventSystem>().cancelAll();
     mouseDown_ = false;
     fingers_.clear();
-    if (VehicleInput* vi = VehicleInput::instance()) vi->releaseAll();
+    if (VehicleInput* vi = VehicleInput::current()) vi->releaseAll();
     if (padBack_ || Device::backKey()) Device::setBackKey(false);
     padBack_ = false;
 }

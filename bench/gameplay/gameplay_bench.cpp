@@ -99,7 +99,7 @@ struct PhaseClock {
 class World {
 public:
     World() {
-        Settings::get().resetToDefaults();
+        Settings::current().resetToDefaults();
         Log::clearRecent();
         Log::setPrintLevel(LogLevel::Error);
         std::random_device rd;
@@ -123,7 +123,7 @@ public:
         engine_.reset();   // objects first: their onDestroy may still read the store
         PreferenceStore::setCurrent(nullptr);
         store_.reset();
-        Settings::get().resetToDefaults();
+        Settings::current().resetToDefaults();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }

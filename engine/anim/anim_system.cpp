@@ -30,12 +30,12 @@ void compact(std::vector<Ref<T>>& list) {
 
 } // namespace
 
-AnimSystem::AnimSystem() { Engine::get().addHook(Phase::Animate, [this] { tick(); }); }
+AnimSystem::AnimSystem() { Engine::current().addHook(Phase::Animate, [this] { tick(); }); }
 
-AnimSystem& AnimSystem::get() { return Engine::get().service<AnimSystem>(); }
+AnimSystem& AnimSystem::current() { return Engine::current().service<AnimSystem>(); }
 
 AnimSystem* AnimSystem::find() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? e->findService<AnimSystem>() : nullptr;
 }
 

@@ -16,7 +16,7 @@ class AnimSystem {
 public:
     AnimSystem();
     // The running engine's runner, made on first use.
-    static AnimSystem& get();
+    static AnimSystem& current();
     // Null when no runner exists (or no engine): unregistering during teardown makes nothing new.
     static AnimSystem* find();
 

@@ -116,7 +116,7 @@ Animator::Animator() = default;
 Animator::~Animator() = default;
 
 void Animator::onEnable() {
-    AnimSystem::get().add(this);
+    AnimSystem::current().add(this);
 }
 
 void Animator::onDisable() {

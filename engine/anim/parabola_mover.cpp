@@ -79,7 +79,7 @@ void ParabolaMover::tick() {
     else place(float(elapsed_ / flightTime_));
 }
 
-void ParabolaMover::onEnable() { AnimSystem::get().add(this); }
+void ParabolaMover::onEnable() { AnimSystem::current().add(this); }
 
 void ParabolaMover::onDisable() {
     if (AnimSystem* s = AnimSystem::find()) s->remove(this);

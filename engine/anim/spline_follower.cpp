@@ -47,7 +47,7 @@ void SplineFollower::tick() {
     if (percentage != applied_ || !(th == appliedTarget_)) apply();
 }
 
-void SplineFollower::onEnable() { AnimSystem::get().add(this); }
+void SplineFollower::onEnable() { AnimSystem::current().add(this); }
 
 void SplineFollower::onDisable() {
     if (AnimSystem* s = AnimSystem::find()) s->remove(this);

@@ -69,13 +69,13 @@ struct TweenRunner {
 };
 
 TweenRunner* findRunner() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? e->findService<TweenRunner>() : nullptr;
 }
 
 TweenRunner& runner() {
-    AnimSystem::get();   // makes sure the Animate hook exists
-    return Engine::get().service<TweenRunner>();
+    AnimSystem::current();   // makes sure the Animate hook exists
+    return Engine::current().service<TweenRunner>();
 }
 
 // Advances one tween; false once it is over (then `finishedNormally` says whether to complete).

@@ -19,17 +19,17 @@ float clampVolume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f)
 } // namespace
 
 Mixer::Mixer() {
-    hook_ = Engine::get().addHook(Phase::LateFrame, [this] { advance(Time::unscaledDeltaTime()); });
+    hook_ = Engine::current().addHook(Phase::LateFrame, [this] { advance(Time::unscaledDeltaTime()); });
 }
 
 Mixer::~Mixer() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
 }
 
-Mixer& Mixer::current() { return Engine::get().service<Mixer>(); }
+Mixer& Mixer::current() { return Engine::current().service<Mixer>(); }
 
 Mixer* Mixer::find() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? e->findService<Mixer>() : nullptr;
 }
 

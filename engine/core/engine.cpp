@@ -57,12 +57,12 @@ void* Engine::findService(std::type_index t) {
 
 void Engine::addService(std::type_index t, std::shared_ptr<void> s) { services_.emplace_back(t, std::move(s)); }
 
-Engine& Engine::get() {
+Engine& Engine::current() {
     if (!gEngine) throw std::logic_error("no Engine exists");
     return *gEngine;
 }
 
-Engine* Engine::instance() { return gEngine; }
+Engine* Engine::tryCurrent() { return gEngine; }
 
 size_t Engine::objectCount() const { return impl_->pool.size(); }
 size_t Engine::routineCount() const {
@@ -167,11 +167,11 @@ void Engine::applicationPause(bool paused) {
 }
 
 void Application::quit() {
-    if (Engine* e = Engine::instance()) e->requestQuit();
+    if (Engine* e = Engine::tryCurrent()) e->requestQuit();
 }
 
 bool Application::isQuitting() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e && (e->quitRequested() || e->hasQuit());
 }
 
@@ -244,7 +244,7 @@ void EngineImpl::runPendingStarts() {
 
 void destroy(Object* obj, float delay) {
     if (!obj) return;
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     if (dynamic_cast<Transform*>(obj)) {
         Log::warning("a Transform cannot be destroyed on its own; destroy its game object");
         return;
@@ -271,7 +271,7 @@ void destroyImmediate(Object* obj) {
         Log::warning("a Transform cannot be destroyed on its own; destroy its game object");
         return;
     }
-    Engine::get().impl().destroyNow(obj);
+    Engine::current().impl().destroyNow(obj);
 }
 
 void EngineImpl::processDestroys() {
@@ -384,10 +384,10 @@ GameObject* EngineImpl::newObject(std::string name, Scene& scene) {
     return raw;
 }
 
-Scene& templateScene() { return *Engine::get().impl().templates; }
+Scene& templateScene() { return *Engine::current().impl().templates; }
 
 void dontDestroyOnLoad(GameObject* obj) {
-    if (obj) Engine::get().impl().keepAcrossLoads(obj);
+    if (obj) Engine::current().impl().keepAcrossLoads(obj);
 }
 
 void EngineImpl::keepAcrossLoads(GameObject* obj) {

@@ -38,8 +38,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // The engine of this program (one at a time).
-    static Engine& get();
-    static Engine* instance();
+    static Engine& current();
+    static Engine* tryCurrent();
 
     // Runs one frame of `unscaledDt` seconds.
     void step(float unscaledDt);

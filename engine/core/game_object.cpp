@@ -15,7 +15,7 @@ void Behaviour::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (!gameObject_ || !gameObject_->activeInHierarchy() || isDestroying()) return;
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     if (on) {
         if (!awoken_) m.awakeBehaviour(this);
         if (enabled_ && !enabledCalled_ && gameObject_->activeInHierarchy()) m.enableBehaviour(this);
@@ -45,7 +45,7 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::create(std::string name, Transform* parent) {
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : *m.active;
     if (!parent) return m.newObject(std::move(name), scene);
     // Build it out of the running scenes so the parent's state decides activation once.
@@ -55,7 +55,7 @@ GameObject* GameObject::create(std::string name, Transform* parent) {
 }
 
 GameObject* GameObject::create(std::string name, Scene& scene) {
-    return Engine::get().impl().newObject(std::move(name), scene);
+    return Engine::current().impl().newObject(std::move(name), scene);
 }
 
 void GameObject::setActive(bool active) {
@@ -70,7 +70,7 @@ void GameObject::refreshActive() {
                      (!p || p->gameObject().activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     if (now) {
         for (size_t i = 0; i < components_.size(); ++i) {
             auto* b = dynamic_cast<Behaviour*>(components_[i].get());
@@ -104,7 +104,7 @@ Component* GameObject::attach(std::unique_ptr<Component> c, uint8_t callMask) {
     if (auto* b = dynamic_cast<Behaviour*>(raw)) b->callMask_ = callMask;
     components_.push_back(std::move(c));
     if (auto* b = dynamic_cast<Behaviour*>(raw); b && activeInHierarchy_) {
-        auto& m = Engine::get().impl();
+        auto& m = Engine::current().impl();
         m.awakeBehaviour(b);
         if (b->enabled_ && activeInHierarchy_ && !b->enabledCalled_ && !b->isDestroying()) m.enableBehaviour(b);
     }
@@ -152,7 +152,7 @@ std::string GameObject::path() const {
 }
 
 static std::vector<Scene*> runningScenes() {
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     return {m.active.get(), m.keep.get()};
 }
 

@@ -106,11 +106,11 @@ GameObject* EngineImpl::instantiate(const GameObject& original, Transform* paren
 }
 
 GameObject* instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-    return Engine::get().impl().instantiate(original, parent, worldPositionStays, nullptr, nullptr);
+    return Engine::current().impl().instantiate(original, parent, worldPositionStays, nullptr, nullptr);
 }
 
 GameObject* instantiate(const GameObject& original, const Vec3& position, const Quat& rotation, Transform* parent) {
-    return Engine::get().impl().instantiate(original, parent, false, &position, &rotation);
+    return Engine::current().impl().instantiate(original, parent, false, &position, &rotation);
 }
 
 } // namespace engine

@@ -20,7 +20,7 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 void detail::setWait(std::coroutine_handle<> leaf, WaitKind kind, double seconds, std::function<bool()> pred) {
-    Engine* eng = Engine::instance();
+    Engine* eng = Engine::tryCurrent();
     RoutineEntry* e = eng ? eng->impl().running : nullptr;
     if (!e) {
         Log::error("a routine waited without being started by startRoutine; it will never resume");
@@ -115,7 +115,7 @@ void EngineImpl::sweepRoutines() {
     auto it = std::remove_if(routines.begin(), routines.end(), [](const std::unique_ptr<detail::RoutineEntry>& e) {
         if (!e->stopped && !e->finished) return false;
         if (Behaviour* b = e->owner.get()) b->routineCount_--;
-        if (e->wait == detail::WaitKind::FixedStep) Engine::get().impl().fixedWaiters--;
+        if (e->wait == detail::WaitKind::FixedStep) Engine::current().impl().fixedWaiters--;
         if (e->top) e->top.destroy();
         return true;
     });
@@ -160,25 +160,25 @@ void EngineImpl::runInvokes() {
 // ---- Behaviour's scheduling operations ----
 
 RoutineHandle Behaviour::startRoutine(Routine routine, std::string name) {
-    return Engine::get().impl().startRoutine(this, std::move(routine), std::move(name));
+    return Engine::current().impl().startRoutine(this, std::move(routine), std::move(name));
 }
 
 void Behaviour::stopRoutine(RoutineHandle h) {
     if (!h) return;
-    for (auto& e : Engine::get().impl().routines)
-        if (e->id == h.id && e->owner.get() == this) e->stopped = Engine::get().impl().routinesToSweep = true;
+    for (auto& e : Engine::current().impl().routines)
+        if (e->id == h.id && e->owner.get() == this) e->stopped = Engine::current().impl().routinesToSweep = true;
 }
 
 void Behaviour::stopRoutine(std::string_view name) {
-    for (auto& e : Engine::get().impl().routines)
-        if (e->name == name && e->owner.get() == this) e->stopped = Engine::get().impl().routinesToSweep = true;
+    for (auto& e : Engine::current().impl().routines)
+        if (e->name == name && e->owner.get() == this) e->stopped = Engine::current().impl().routinesToSweep = true;
 }
 
-void Behaviour::stopAllRoutines() { Engine::get().impl().stopRoutinesOf(this); }
+void Behaviour::stopAllRoutines() { Engine::current().impl().stopRoutinesOf(this); }
 
 bool Behaviour::isRoutineRunning(RoutineHandle h) const {
     if (!h) return false;
-    for (auto& e : Engine::get().impl().routines)
+    for (auto& e : Engine::current().impl().routines)
         if (e->id == h.id) return !e->stopped && !e->finished;
     return false;
 }
@@ -186,29 +186,29 @@ bool Behaviour::isRoutineRunning(RoutineHandle h) const {
 void Behaviour::invoke(std::string method, float delay) { invokeRepeating(std::move(method), delay, -1); }
 
 void Behaviour::invokeRepeating(std::string method, float delay, float rate) {
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     m.invokes.push_back({Ref<Behaviour>(this), std::move(method), Time::timeExact() + std::max(0.0f, delay), rate,
                          m.invokeSeq++, false});
 }
 
 void Behaviour::cancelInvoke(std::string_view method) {
-    for (auto& c : Engine::get().impl().invokes)
+    for (auto& c : Engine::current().impl().invokes)
         if (c.owner.get() == this && c.method == method) c.cancelled = true;
 }
 
 void Behaviour::cancelInvoke() {
-    for (auto& c : Engine::get().impl().invokes)
+    for (auto& c : Engine::current().impl().invokes)
         if (c.owner.get() == this) c.cancelled = true;
 }
 
 bool Behaviour::isInvoking(std::string_view method) const {
-    for (auto& c : Engine::get().impl().invokes)
+    for (auto& c : Engine::current().impl().invokes)
         if (!c.cancelled && c.owner.get() == this && c.method == method) return true;
     return false;
 }
 
 bool Behaviour::isInvoking() const {
-    for (auto& c : Engine::get().impl().invokes)
+    for (auto& c : Engine::current().impl().invokes)
         if (!c.cancelled && c.owner.get() == this) return true;
     return false;
 }

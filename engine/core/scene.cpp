@@ -31,7 +31,7 @@ GameObject* Scene::findByName(std::string_view name) const {
 }
 
 namespace {
-EngineImpl& impl() { return Engine::get().impl(); }
+EngineImpl& impl() { return Engine::current().impl(); }
 
 // A scene made by code in one step.
 class BuildLoader final : public SceneLoader {

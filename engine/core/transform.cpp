@@ -96,7 +96,7 @@ void Transform::setParent(Transform* p, bool worldPositionStays) {
     const Quat wr = rotation();
     const Vec3 ws = lossyScale();
     GameObject& g = gameObject();
-    auto& m = Engine::get().impl();
+    auto& m = Engine::current().impl();
     if (parent_) detachFromParent();
     else m.removeRoot(&g);
     parent_ = p;

@@ -39,7 +39,7 @@ struct ResourcesState {
     std::vector<std::pair<uint64_t, std::string>> loading;   // being built, innermost last
 };
 
-ResourcesState& state() { return Engine::get().service<ResourcesState>(); }
+ResourcesState& state() { return Engine::current().service<ResourcesState>(); }
 
 bool validPath(std::string_view path, std::string& err) {
     if (path.empty()) {
@@ -238,7 +238,7 @@ void Resources::clearCache() {
 }
 
 std::string Resources::templatePath(const GameObject& obj) {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     if (!e) return {};
     auto* s = e->findService<ResourcesState>();
     if (!s) return {};

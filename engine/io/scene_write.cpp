@@ -347,7 +347,7 @@ private:
                                     : "does not resolve (a name on it contains '/'); it will read back as missing"));
             return Json{{"ref", p}};
         }
-        std::string prefab = Engine::instance() ? Resources::templatePath(g) : std::string();
+        std::string prefab = Engine::tryCurrent() ? Resources::templatePath(g) : std::string();
         if (!prefab.empty()) return Json{{"prefab", prefab}};
         Log::warning("writing " + at + ": " + g.path() + " is outside the written objects; written as null");
         return nullptr;

@@ -15,7 +15,7 @@ Collider::~Collider() {
         if (PhysicsWorld* w = PhysicsWorld::find()) w->removeCollider(*this);
 }
 
-void Collider::onEnable() { PhysicsWorld::get().addCollider(*this); }
+void Collider::onEnable() { PhysicsWorld::current().addCollider(*this); }
 
 void Collider::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::find()) w->removeCollider(*this);
@@ -26,7 +26,7 @@ void Collider::onDestroy() {
 }
 
 void Collider::shapeChanged() {
-    if (state_) PhysicsWorld::get().colliderChanged(*this);
+    if (state_) PhysicsWorld::current().colliderChanged(*this);
 }
 
 void Collider::setIsTrigger(bool on) {

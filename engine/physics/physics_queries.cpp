@@ -220,15 +220,15 @@ bool PhysicsWorld::raycast(const Vec3& from, const Vec3& dir, float maxDistance,
 
 // ---- Physics facade ---------------------------------------------------------------------------
 
-Vec3 Physics::gravity() { return PhysicsWorld::get().gravity(); }
-void Physics::setGravity(const Vec3& g) { PhysicsWorld::get().setGravity(g); }
-bool Physics::queriesHitTriggers() { return PhysicsWorld::get().queriesHitTriggers; }
-void Physics::setQueriesHitTriggers(bool on) { PhysicsWorld::get().queriesHitTriggers = on; }
-void Physics::syncTransforms() { PhysicsWorld::get().sync(); }
+Vec3 Physics::gravity() { return PhysicsWorld::current().gravity(); }
+void Physics::setGravity(const Vec3& g) { PhysicsWorld::current().setGravity(g); }
+bool Physics::queriesHitTriggers() { return PhysicsWorld::current().queriesHitTriggers; }
+void Physics::setQueriesHitTriggers(bool on) { PhysicsWorld::current().queriesHitTriggers = on; }
+void Physics::syncTransforms() { PhysicsWorld::current().sync(); }
 
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit, int layerMask,
                       TriggerQuery triggers) {
-    PhysicsWorld& w = PhysicsWorld::get();
+    PhysicsWorld& w = PhysicsWorld::current();
     w.sync();
     return w.raycast(origin, direction, maxDistance, hit, layerMask, triggers);
 }
@@ -240,7 +240,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
 }
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, int layerMask, TriggerQuery triggers) {
-    PhysicsWorld& w = PhysicsWorld::get();
+    PhysicsWorld& w = PhysicsWorld::current();
     w.sync();
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;

@@ -85,7 +85,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     m.world->setForceUpdateAllAabbs(false);
     m.filter = std::make_unique<OverlapFilter>();
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
-    Engine& e = Engine::get();
+    Engine& e = Engine::current();
     e.addHook(Phase::FixedStep, [this] { step(Time::fixedDeltaTime()); });
     m.lateHook = e.addHook(Phase::LateFrame, [this] { impl_->lateFrame(); });
 }
@@ -102,10 +102,10 @@ PhysicsWorld::~PhysicsWorld() {
     m.world.reset();
 }
 
-PhysicsWorld& PhysicsWorld::get() { return Engine::get().service<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::current() { return Engine::current().service<PhysicsWorld>(); }
 
 PhysicsWorld* PhysicsWorld::find() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? e->findService<PhysicsWorld>() : nullptr;
 }
 

@@ -26,7 +26,7 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // The running engine's world (made on first use) / null when none was made.
-    static PhysicsWorld& get();
+    static PhysicsWorld& current();
     static PhysicsWorld* find();
 
     // One fixed step: pending edits and moved transforms in, simulate, poses out, events.

@@ -19,13 +19,13 @@ Quat gq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 // The Bullet body with pending edits applied; null while not simulated.
 btRigidBody* live(const Rigidbody& r) {
     if (!Access::state(r)) return nullptr;
-    return PhysicsWorld::get().bulletBody(const_cast<Rigidbody&>(r));
+    return PhysicsWorld::current().bulletBody(const_cast<Rigidbody&>(r));
 }
 // Same, with moved transforms applied too (for calls that depend on the pose).
 btRigidBody* livePosed(const Rigidbody& r) {
     if (!Access::state(r)) return nullptr;
-    PhysicsWorld::get().sync();
-    return PhysicsWorld::get().bulletBody(const_cast<Rigidbody&>(r));
+    PhysicsWorld::current().sync();
+    return PhysicsWorld::current().bulletBody(const_cast<Rigidbody&>(r));
 }
 } // namespace
 
@@ -36,14 +36,14 @@ Rigidbody::~Rigidbody() {
         if (PhysicsWorld* w = PhysicsWorld::find()) w->removeBody(*this);
 }
 
-void Rigidbody::onEnable() { PhysicsWorld::get().addBody(*this); }
+void Rigidbody::onEnable() { PhysicsWorld::current().addBody(*this); }
 
 void Rigidbody::onDisable() {
     if (PhysicsWorld* w = PhysicsWorld::find()) w->removeBody(*this);
 }
 
 void Rigidbody::propsChanged() {
-    if (state_) PhysicsWorld::get().bodyChanged(*this);
+    if (state_) PhysicsWorld::current().bodyChanged(*this);
 }
 
 void Rigidbody::setMass(float kg) {

@@ -43,13 +43,13 @@ int daysInMonth(int year, int month) {
 void Clock::defineSettings() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Settings::get().define("clock.offsetMinutes", Value(0), "minutes added to the system clock");
+        Settings::current().define("clock.offsetMinutes", Value(0), "minutes added to the system clock");
     });
 }
 
 double Clock::offsetMinutes() {
     defineSettings();
-    const Value v = Settings::get().value("clock.offsetMinutes");
+    const Value v = Settings::current().value("clock.offsetMinutes");
     if (v.isNone()) return 0;
     if (!v.isNumber()) {
         Log::warning("setting clock.offsetMinutes: expected a number, got " + v.toString() + "; using 0");

@@ -27,10 +27,10 @@ constexpr int kFallbackMemoryMB = 4096;
 struct DeviceState {
     DeviceState() {
         // The back key's "pressed this frame" lasts to the end of the frame it was seen in.
-        hook = Engine::get().addHook(Phase::EndOfFrame, [this] { backKeyDown = false; });
+        hook = Engine::current().addHook(Phase::EndOfFrame, [this] { backKeyDown = false; });
     }
     ~DeviceState() {
-        if (Engine* e = Engine::instance()) e->removeHook(hook);
+        if (Engine* e = Engine::tryCurrent()) e->removeHook(hook);
     }
     DeviceState(const DeviceState&) = delete;
     DeviceState& operator=(const DeviceState&) = delete;
@@ -49,7 +49,7 @@ struct DeviceState {
 };
 
 DeviceState* state() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? &e->service<DeviceState>() : nullptr;
 }
 
@@ -92,7 +92,7 @@ void settingIsFine(const std::string& key) {
 // A setting that must be a positive whole number; 0 when absent, unset (0 where allowed) or invalid
 // (after a warning).
 int positiveSetting(const std::string& key, bool zeroMeansUnset) {
-    const Value v = Settings::get().value(key);
+    const Value v = Settings::current().value(key);
     if (v.isNone()) return 0;
     if (!v.isNumber()) {
         warnSetting(key, "setting " + key + ": expected a number, got " + v.toString() + "; using the default");
@@ -142,7 +142,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 void Device::defineSettings() {
     static std::once_flag once;
     std::call_once(once, [] {
-        auto& s = Settings::get();
+        auto& s = Settings::current();
         s.define("device.memoryMB", Value(0), "system memory in MB; 0 reads it from the system");
         s.define("device.online", Value(true), "whether the internet is reachable");
         s.define("screen.width", Value(kDefaultScreenWidth), "screen width in pixels");
@@ -164,7 +164,7 @@ int Device::memoryMB() {
 
 bool Device::online() {
     defineSettings();
-    const Value v = Settings::get().value("device.online");
+    const Value v = Settings::current().value("device.online");
     if (v.type() == Value::Type::Bool) {
         settingIsFine("device.online");
         return v.asBool();

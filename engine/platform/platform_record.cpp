@@ -4,7 +4,7 @@
 
 namespace engine {
 
-PlatformRecord& PlatformRecord::current() { return Engine::get().service<PlatformRecord>(); }
+PlatformRecord& PlatformRecord::current() { return Engine::current().service<PlatformRecord>(); }
 
 void PlatformRecord::addSound(SoundStart s) {
     ++soundCount;

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Settings& Settings::get() {
+Settings& Settings::current() {
     static Settings s;
     return s;
 }

@@ -14,7 +14,7 @@ namespace engine {
 
 class Settings {
 public:
-    static Settings& get();
+    static Settings& current();
 
     // Declares a key with its built-in default; values given later must have the same kind
     // (bool, number or string), so a typo in a file is reported instead of silently used.

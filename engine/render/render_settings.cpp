@@ -22,7 +22,7 @@ struct RenderSettingsState {
     float fogEnd = 300;
 };
 
-RenderSettingsState& state() { return Engine::get().service<RenderSettingsState>(); }
+RenderSettingsState& state() { return Engine::current().service<RenderSettingsState>(); }
 
 // Distances and densities: finite and not negative, else refused with a warning naming the setting.
 bool acceptable(const char* what, float v) {

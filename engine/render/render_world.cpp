@@ -22,16 +22,16 @@ void removeFrom(std::vector<T*>& list, T* item) {
 
 } // namespace
 
-RenderWorld::RenderWorld() { hook_ = Engine::get().addHook(Phase::LateFrame, [this] { lateFrame(); }); }
+RenderWorld::RenderWorld() { hook_ = Engine::current().addHook(Phase::LateFrame, [this] { lateFrame(); }); }
 
 RenderWorld::~RenderWorld() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
 }
 
-RenderWorld& RenderWorld::current() { return Engine::get().service<RenderWorld>(); }
+RenderWorld& RenderWorld::current() { return Engine::current().service<RenderWorld>(); }
 
 RenderWorld* RenderWorld::find() {
-    Engine* e = Engine::instance();
+    Engine* e = Engine::tryCurrent();
     return e ? e->findService<RenderWorld>() : nullptr;
 }
 

@@ -57,7 +57,7 @@ double now() { return Time::unscaledTimeExact(); }
 
 // A unit's own setting when given (ads.unit.<id>.<name>), else the network-wide one.
 double unitNumber(const std::string& unit, const char* name, double def) {
-    const Settings& s = Settings::get();
+    const Settings& s = Settings::current();
     const Value v = s.value("ads.unit." + unit + "." + name);
     if (v.isNumber()) return v.asFloat();
     return s.getNumber(std::string("ads.") + name, def);
@@ -82,7 +82,7 @@ uint64_t hashId(std::string_view id) {
 // ---- AdUnit ----
 
 AdUnit::AdUnit(AdNetwork& network, std::string id, AdFormat format) : net_(network), id_(std::move(id)), format_(format) {
-    rng_ = hashId(id_) ^ uint64_t(Settings::get().getInt("ads.seed", 1));
+    rng_ = hashId(id_) ^ uint64_t(Settings::current().getInt("ads.seed", 1));
     size_ = format == AdFormat::MediumRectangle ? AdSize::mediumRectangle() : AdSize::banner();
     position_ = format == AdFormat::MediumRectangle ? AdPosition::BottomLeft : AdPosition::Top;
 }
@@ -186,14 +186,14 @@ double AdUnit::showingSeconds() const { return state_ == State::Showing ? now() 
 
 AdNetwork::AdNetwork() {
     ServiceConfig::defineSettings();
-    hook_ = Engine::get().addHook(Phase::Animate, [this] { step(); });
+    hook_ = Engine::current().addHook(Phase::Animate, [this] { step(); });
 }
 
 AdNetwork::~AdNetwork() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
 }
 
-AdNetwork& AdNetwork::current() { return Engine::get().service<AdNetwork>(); }
+AdNetwork& AdNetwork::current() { return Engine::current().service<AdNetwork>(); }
 
 void AdNetwork::initialize(std::function<void(const std::vector<AdapterStatus>&)> done) {
     initDone_ = std::move(done);
@@ -218,7 +218,7 @@ AdUnit* AdNetwork::find(std::string_view id) {
 
 double AdNetwork::remainingCountdown() const {
     if (!current_ || !isRewardedAd(current_->format()) || current_->earned_) return 0.0;
-    const double watch = Settings::get().getNumber("ads.rewardedWatchSeconds", 5);
+    const double watch = Settings::current().getNumber("ads.rewardedWatchSeconds", 5);
     return std::max(0.0, watch - current_->showingSeconds());
 }
 
@@ -231,7 +231,7 @@ bool AdNetwork::closeCurrent() {
     std::function<void()> reward = std::move(u->reward_);
     u->reward_ = nullptr;
     const bool early = isRewardedAd(u->format()) && !u->earned_;
-    if (early && !Settings::get().getBool("ads.closeEarlyForfeits", true)) {
+    if (early && !Settings::current().getBool("ads.closeEarlyForfeits", true)) {
         rewarded = true;
         u->earned_ = true;
         record(*u, "reward");
@@ -288,7 +288,7 @@ void AdNetwork::step() {
         if (auto done = std::move(initDone_)) done({{"local", true, "the game's own promotional panels"}});
     }
     const double t = now();
-    const Settings& s = Settings::get();
+    const Settings& s = Settings::current();
     for (size_t i = 0; i < units_.size(); ++i) {
         AdUnit& u = *units_[i];
         switch (u.state_) {

@@ -115,15 +115,15 @@ Analytics::Analytics() : writer_(std::make_unique<Writer>()) {
     uint8_t id[8];
     for (auto& b : id) b = uint8_t(rd());
     session_ = toHex(id, sizeof id);
-    if (Engine* e = Engine::instance()) hook_ = e->addHook(Phase::Quit, [this] { flush(); });
+    if (Engine* e = Engine::tryCurrent()) hook_ = e->addHook(Phase::Quit, [this] { flush(); });
 }
 
 Analytics::~Analytics() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
     writer_.reset();   // drains the queue
 }
 
-Analytics& Analytics::current() { return Engine::get().service<Analytics>(); }
+Analytics& Analytics::current() { return Engine::current().service<Analytics>(); }
 
 std::filesystem::path Analytics::logPath() const { return ServiceConfig::dataDir() / "analytics.jsonl"; }
 
@@ -141,7 +141,7 @@ void Analytics::logEvent(std::string_view name) {
     j["name"] = std::string(name);
     // A name that is not UTF-8 is written with replacement characters rather than dropped.
     std::string line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    const double rotate = Settings::get().getNumber("analytics.rotateBytes", 1024.0 * 1024);
+    const double rotate = Settings::current().getNumber("analytics.rotateBytes", 1024.0 * 1024);
     writer_->push({logPath(), uint64_t(rotate > 0 ? rotate : 0), std::move(line)});
 }
 

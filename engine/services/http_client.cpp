@@ -319,10 +319,10 @@ namespace {
 // The engine's client and the per-frame poll that delivers its results.
 struct HttpService {
     HttpService() {
-        hook = Engine::get().addHook(Phase::Animate, [this] { client.poll(); });
+        hook = Engine::current().addHook(Phase::Animate, [this] { client.poll(); });
     }
     ~HttpService() {
-        if (Engine* e = Engine::instance()) e->removeHook(hook);
+        if (Engine* e = Engine::tryCurrent()) e->removeHook(hook);
     }
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
@@ -332,10 +332,10 @@ struct HttpService {
 
 } // namespace
 
-HttpClient& HttpClient::shared() { return Engine::get().service<HttpService>().client; }
+HttpClient& HttpClient::shared() { return Engine::current().service<HttpService>().client; }
 
 HttpClient::Id HttpClient::get(HttpRequest request, DoneFn done, ProgressFn progress) {
-    const Settings& s = Settings::get();
+    const Settings& s = Settings::current();
     if (request.maxBytes < 0) request.maxBytes = int64_t(s.getNumber("http.maxBytes", 16.0 * 1024 * 1024));
     if (request.connectTimeoutSeconds < 0) request.connectTimeoutSeconds = s.getNumber("http.connectTimeoutSeconds", 10);
     if (request.timeoutSeconds < 0) request.timeoutSeconds = s.getNumber("http.timeoutSeconds", 30);

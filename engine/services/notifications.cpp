@@ -35,15 +35,15 @@ int64_t toSeconds(Clock::TimePoint t) {
 Notifications::Notifications() {
     ServiceConfig::defineSettings();
     Clock::defineSettings();
-    hook_ = Engine::get().addHook(Phase::Animate, [this] { deliverDue(); });
+    hook_ = Engine::current().addHook(Phase::Animate, [this] { deliverDue(); });
 }
 
 Notifications::~Notifications() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
     reap(true);
 }
 
-Notifications& Notifications::current() { return Engine::get().service<Notifications>(); }
+Notifications& Notifications::current() { return Engine::current().service<Notifications>(); }
 
 void Notifications::load() {
     PreferenceStore* store = PreferenceStore::current();
@@ -170,7 +170,7 @@ void Notifications::deliverDue() {
 }
 
 void Notifications::show(const Notification& n) {
-    const std::string command = Settings::get().getString("notifications.command", "notify-send");
+    const std::string command = Settings::current().getString("notifications.command", "notify-send");
     if (command.empty()) return;
     std::vector<std::string> args = {command, "--app-name=Skyramp", "--", n.title, n.body};
     std::vector<char*> argv;

@@ -133,11 +133,11 @@ PackDelivery::PackDelivery() {
     ServiceConfig::defineSettings();
     Device::defineSettings();
     http_ = &HttpClient::shared();   // made first, so it outlives this service
-    hook_ = Engine::get().addHook(Phase::Animate, [this] { step(); });
+    hook_ = Engine::current().addHook(Phase::Animate, [this] { step(); });
 }
 
 PackDelivery::~PackDelivery() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
     for (auto& r : requests_) {
         if (r->work_->httpId) http_->cancel(r->work_->httpId);
         r->work_->cancel.store(true);
@@ -145,7 +145,7 @@ PackDelivery::~PackDelivery() {
     // Futures of std::async wait for their task as they go.
 }
 
-PackDelivery& PackDelivery::current() { return Engine::get().service<PackDelivery>(); }
+PackDelivery& PackDelivery::current() { return Engine::current().service<PackDelivery>(); }
 
 std::filesystem::path PackDelivery::deliveredPath(std::string_view name) const {
     return ServiceConfig::dataDir() / "packs" / (std::string(name) + ".srpack");
@@ -163,7 +163,7 @@ bool PackDelivery::trustedKey(PackPublicKey& key, std::string& err) const {
         key = *key_;
         return true;
     }
-    const auto file = ServiceConfig::resolve(Settings::get().getString("pack.publicKeyFile", "keys/pack.pub"),
+    const auto file = ServiceConfig::resolve(Settings::current().getString("pack.publicKeyFile", "keys/pack.pub"),
                                              ServiceConfig::installDir());
     return readPublicKeyFile(file, key, err);
 }
@@ -195,10 +195,10 @@ void PackDelivery::step() {
 }
 
 void PackDelivery::startRetrieval(PackRequest& r) {
-    std::string source = Settings::get().getString("pack.source", "packs/{name}.srpack");
+    std::string source = Settings::current().getString("pack.source", "packs/{name}.srpack");
     for (size_t at; (at = source.find("{name}")) != std::string::npos;) source.replace(at, 6, r.name_);
     const auto target = deliveredPath(r.name_);
-    const int64_t limit = int64_t(Settings::get().getNumber("pack.maxBytes", 256.0 * 1024 * 1024));
+    const int64_t limit = int64_t(Settings::current().getNumber("pack.maxBytes", 256.0 * 1024 * 1024));
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return fail(r, PackError::InternalError, target.parent_path().string() + ": " + ec.message());
@@ -214,7 +214,7 @@ void PackDelivery::startRetrieval(PackRequest& r) {
         req.url = source;
         req.toFile = target;
         req.maxBytes = limit > 0 ? limit : 0;
-        req.timeoutSeconds = Settings::get().getNumber("pack.downloadTimeoutSeconds", 900);
+        req.timeoutSeconds = Settings::current().getNumber("pack.downloadTimeoutSeconds", 900);
         work->httpId = http_->get(
             req,
             [work](const HttpResult& res) {
@@ -247,7 +247,7 @@ void PackDelivery::startOpen(PackRequest& r) {
     std::string err;
     if (!trustedKey(key, err)) return fail(r, PackError::InternalError, "no trusted key to check the pack with: " + err);
     PackLimits limits;
-    const double maxBytes = Settings::get().getNumber("pack.maxBytes", 256.0 * 1024 * 1024);
+    const double maxBytes = Settings::current().getNumber("pack.maxBytes", 256.0 * 1024 * 1024);
     if (maxBytes > 0) limits.maxPackBytes = uint64_t(maxBytes);
     r.status_ = PackStatus::Loading;
     r.work_->opening = std::async(std::launch::async, [file = deliveredPath(r.name_), key, name = r.name_, limits] {
@@ -276,7 +276,7 @@ void PackDelivery::advance(PackRequest& r) {
             w.waitLogged = true;
             return;
         }
-        if (Settings::get().getBool("pack.waitForWifi", false)) {
+        if (Settings::current().getBool("pack.waitForWifi", false)) {
             r.status_ = PackStatus::WaitingForWifi;
             return;
         }

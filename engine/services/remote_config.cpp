@@ -40,7 +40,7 @@ RemoteConfig::RemoteConfig() {
     setDefault(kCrossPromotion, Value(false));
 }
 
-RemoteConfig& RemoteConfig::current() { return Engine::get().service<RemoteConfig>(); }
+RemoteConfig& RemoteConfig::current() { return Engine::current().service<RemoteConfig>(); }
 
 void RemoteConfig::setDefault(const std::string& key, const Value& value) {
     const auto t = value.type();
@@ -55,7 +55,7 @@ void RemoteConfig::setDefault(const std::string& key, const Value& value) {
 bool RemoteConfig::fetch() {
     if (fetched_) return applied_;
     fetched_ = true;
-    const auto file = ServiceConfig::resolve(Settings::get().getString("remoteConfig.file", "remote_config.json"),
+    const auto file = ServiceConfig::resolve(Settings::current().getString("remoteConfig.file", "remote_config.json"),
                                              ServiceConfig::dataDir());
     const std::string name = file.string();
     std::error_code ec;

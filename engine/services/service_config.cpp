@@ -14,7 +14,7 @@ void ServiceConfig::defineSettings() {
 }
 
 void ServiceConfig::defineOnce() {
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
 
     s.define("data.dir", Value(""), "data folder of the services (analytics, delivered packs); empty: the current folder");
     s.define("install.dir", Value(""), "folder of the installed game; empty: the folder of the running program");
@@ -51,12 +51,12 @@ void ServiceConfig::defineOnce() {
 void ServiceConfig::setDataDir(const std::filesystem::path& dir) {
     defineSettings();
     std::string err;
-    Settings::get().set("data.dir", Value(dir.string()), err);
+    Settings::current().set("data.dir", Value(dir.string()), err);
 }
 
 std::filesystem::path ServiceConfig::dataDir() {
     defineSettings();
-    const std::string d = Settings::get().getString("data.dir");
+    const std::string d = Settings::current().getString("data.dir");
     if (d.empty()) return std::filesystem::current_path();
     return d;
 }
@@ -64,12 +64,12 @@ std::filesystem::path ServiceConfig::dataDir() {
 void ServiceConfig::setInstallDir(const std::filesystem::path& dir) {
     defineSettings();
     std::string err;
-    Settings::get().set("install.dir", Value(dir.string()), err);
+    Settings::current().set("install.dir", Value(dir.string()), err);
 }
 
 std::filesystem::path ServiceConfig::installDir() {
     defineSettings();
-    const std::string d = Settings::get().getString("install.dir");
+    const std::string d = Settings::current().getString("install.dir");
     if (!d.empty()) return d;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -46,7 +46,7 @@ void Button::handlePressInside(const PointerEvent& e, bool inside) {
 
 void Button::onDisable() {
     const bool dying = isDestroying() || gameObject().isDestroying();
-    if (Engine* eng = Engine::instance())
+    if (Engine* eng = Engine::tryCurrent())
         if (EventSystem* es = eng->findService<EventSystem>()) es->releaseObject(gameObject(), dying);
     holders_.clear();
     clickable_.clear();

@@ -97,7 +97,7 @@ bool Canvas::drawnByCamera() const {
 
 float Canvas::scaleFactor() const {
     if (renderMode == CanvasRenderMode::WorldSpace) return 1.0f;
-    return uiScaleFactor(Engine::get().service<UiScreen>().size(), referenceResolution, matchWidthOrHeight);
+    return uiScaleFactor(Engine::current().service<UiScreen>().size(), referenceResolution, matchWidthOrHeight);
 }
 
 Vec2 Canvas::size() const {
@@ -105,11 +105,11 @@ Vec2 Canvas::size() const {
         if (const auto* rt = getComponent<RectTransform>()) return rt->sizeDelta;
         return referenceResolution;
     }
-    return Engine::get().service<UiScreen>().size() / scaleFactor();
+    return Engine::current().service<UiScreen>().size() / scaleFactor();
 }
 
 Vec2 Canvas::referenceToCanvas(Vec2 refPos) const {
-    const UiScreen& screen = Engine::get().service<UiScreen>();
+    const UiScreen& screen = Engine::current().service<UiScreen>();
     const Vec2 px = screen.referenceToScreen(refPos);
     const float s = renderMode == CanvasRenderMode::WorldSpace
                         ? uiScaleFactor(screen.size(), referenceResolution, matchWidthOrHeight)
@@ -118,7 +118,7 @@ Vec2 Canvas::referenceToCanvas(Vec2 refPos) const {
 }
 
 Vec2 Canvas::canvasToReference(Vec2 c) const {
-    const UiScreen& screen = Engine::get().service<UiScreen>();
+    const UiScreen& screen = Engine::current().service<UiScreen>();
     const float s = renderMode == CanvasRenderMode::WorldSpace
                         ? uiScaleFactor(screen.size(), referenceResolution, matchWidthOrHeight)
                         : scaleFactor();
@@ -136,7 +136,7 @@ std::vector<UiElement> Canvas::elements() const {
 
 std::vector<Canvas*> Canvas::shownCanvases() {
     std::vector<Canvas*> list;
-    for (auto& r : Engine::get().service<CanvasRegistry>().canvases)
+    for (auto& r : Engine::current().service<CanvasRegistry>().canvases)
         if (Canvas* c = r.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) list.push_back(c);
     struct Keyed {
         Canvas* c;
@@ -156,13 +156,13 @@ std::vector<Canvas*> Canvas::shownCanvases() {
 }
 
 void Canvas::onEnable() {
-    auto& reg = Engine::get().service<CanvasRegistry>().canvases;
+    auto& reg = Engine::current().service<CanvasRegistry>().canvases;
     std::erase_if(reg, [](const Ref<Canvas>& r) { return !r; });
     reg.emplace_back(this);
 }
 
 void Canvas::onDisable() {
-    auto& reg = Engine::get().service<CanvasRegistry>().canvases;
+    auto& reg = Engine::current().service<CanvasRegistry>().canvases;
     std::erase_if(reg, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
 }
 

@@ -73,11 +73,11 @@ bool drawnAbove(const GameObject& a, const GameObject& b) {
 
 EventSystem::EventSystem() {
     // Presses on objects hidden during the frame are released before it is drawn.
-    hook_ = Engine::get().addHook(Phase::LateFrame, [this] { releaseLost(); });
+    hook_ = Engine::current().addHook(Phase::LateFrame, [this] { releaseLost(); });
 }
 
 EventSystem::~EventSystem() {
-    if (Engine* e = Engine::instance()) e->removeHook(hook_);
+    if (Engine* e = Engine::tryCurrent()) e->removeHook(hook_);
 }
 
 PointerEvent EventSystem::makeEvent(int id, const Pointer& p, Vec2 delta, GameObject* hit) const {
@@ -91,7 +91,7 @@ PointerEvent EventSystem::makeEvent(int id, const Pointer& p, Vec2 delta, GameOb
 }
 
 GameObject* EventSystem::raycast(Vec2 refPos) const {
-    Engine* eng = Engine::instance();
+    Engine* eng = Engine::tryCurrent();
     if (!eng || !eng->service<UiScreen>().onScreen(refPos)) return nullptr;
     const auto canvases = Canvas::shownCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -313,7 +313,7 @@ std::string EventSystem::whyNotTappable(const GameObject& target) const {
         if (&t->gameObject() == &root->gameObject()) break;
     }
     const Vec2 centreRef = root->canvasToReference(centre);
-    if (!Engine::get().service<UiScreen>().onScreen(centreRef)) return "outside the screen";
+    if (!Engine::current().service<UiScreen>().onScreen(centreRef)) return "outside the screen";
     if (const auto* s = target.getComponent<Selectable>(); s && (!s->enabled() || !s->isInteractable()))
         return "not interactable";
     GameObject* hit = raycast(centreRef);

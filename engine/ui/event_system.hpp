@@ -1,6 +1,6 @@
 #pragma once
 // Pointer input for the UI: hit testing and dispatch of presses, clicks and drags.
-// Engine::get().service<EventSystem>(). Positions are reference-layout pixels (ui_screen.hpp): origin at
+// Engine::current().service<EventSystem>(). Positions are reference-layout pixels (ui_screen.hpp): origin at
 // the top-left of the screen, y down. Each pointer id (a finger, the mouse) is tracked on its own, so
 // steering with one thumb and holding the gas with the other both work.
 //

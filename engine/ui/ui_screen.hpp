@@ -32,7 +32,7 @@ struct UiRect {
 float uiScaleFactor(Vec2 screen, Vec2 reference, float match);
 
 // The display the UI is laid out for; the platform layer sets its size from the device or window.
-// Engine::get().service<UiScreen>().
+// Engine::current().service<UiScreen>().
 class UiScreen {
 public:
     int width() const { return width_; }

@@ -26,14 +26,14 @@ void ChaseCamera::awake() {
 
 void ChaseCamera::onEnable() {
     // Made first so its late-frame hook (interpolated poses) runs before the camera's.
-    PhysicsWorld::get();
-    hook_ = Engine::get().addHook(Phase::LateFrame, [this] {
+    PhysicsWorld::current();
+    hook_ = Engine::current().addHook(Phase::LateFrame, [this] {
         if (isActiveAndEnabled()) follow(Time::deltaTime(), !placed_);
     });
 }
 
 void ChaseCamera::onDisable() {
-    if (hook_) Engine::get().removeHook(hook_);
+    if (hook_) Engine::current().removeHook(hook_);
     hook_ = 0;
 }
 

@@ -54,7 +54,7 @@ struct WheelRaycaster final : btVehicleRaycaster {
 struct Registry {
     Ref<VehicleController> current;
 };
-Registry& registry() { return Engine::get().service<Registry>(); }
+Registry& registry() { return Engine::current().service<Registry>(); }
 
 std::vector<WheelSettings> defaultLayout() {
     std::vector<WheelSettings> w(4);
@@ -126,7 +126,7 @@ void VehicleController::onDisable() {
 }
 
 VehicleController* VehicleController::current() {
-    if (!Engine::instance()) return nullptr;
+    if (!Engine::tryCurrent()) return nullptr;
     return registry().current.get();
 }
 
@@ -137,7 +137,7 @@ void VehicleController::rebuild() { dirty_ = true; }
 bool VehicleController::ensureBuilt() {
     Rigidbody* rb = rigidbody();
     if (!rb || !rb->isActiveAndEnabled()) return false;
-    PhysicsWorld& w = PhysicsWorld::get();
+    PhysicsWorld& w = PhysicsWorld::current();
     Impl& m = *impl_;
     if (!dirty_ && m.vehicle && m.generation == w.bodyGeneration(*rb) && w.bulletBody(*rb) == m.body) return true;
     m.drop();
@@ -214,16 +214,16 @@ void VehicleController::releaseHeldInputs() { held_ = false; }
 
 DriveInputs VehicleController::gatherInputs(float dt) {
     DriveInputs in;
-    const VehicleInput* player = usePlayerInput ? VehicleInput::instance() : nullptr;
+    const VehicleInput* player = usePlayerInput ? VehicleInput::current() : nullptr;
     AIDriver* ai = getComponent<AIDriver>();
     pedalReverses_ = !(ai && ai->isActiveAndEnabled()) || held_;
     if (held_) {
         in = heldInputs_;
-        if (player) in.nitro = player->current().nitro;
+        if (player) in.nitro = player->inputs().nitro;
     } else if (ai && ai->isActiveAndEnabled()) {
         in = ai->drive(*this, dt);
     } else if (player) {
-        in = player->current();
+        in = player->inputs();
     }
     if (!canControl) in = DriveInputs{};
     return in;

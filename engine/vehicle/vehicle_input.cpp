@@ -13,7 +13,7 @@ namespace {
 struct InputRegistry {
     Ref<VehicleInput> current;
 };
-InputRegistry& inputRegistry() { return Engine::get().service<InputRegistry>(); }
+InputRegistry& inputRegistry() { return Engine::current().service<InputRegistry>(); }
 
 VehicleInput::ButtonHook& buttonHook() {
     static VehicleInput::ButtonHook hook;
@@ -27,8 +27,8 @@ std::string lower(std::string s) {
 
 } // namespace
 
-VehicleInput* VehicleInput::instance() {
-    if (!Engine::instance()) return nullptr;
+VehicleInput* VehicleInput::current() {
+    if (!Engine::tryCurrent()) return nullptr;
     VehicleInput* vi = inputRegistry().current.get();
     return vi && vi->isActiveAndEnabled() ? vi : nullptr;
 }
@@ -192,7 +192,7 @@ InputDevice VehicleInput::activeDevice() const {
     return best;
 }
 
-DriveInputs VehicleInput::current() const {
+DriveInputs VehicleInput::inputs() const {
     switch (activeDevice()) {
         case InputDevice::Touch: return touchInputs();
         case InputDevice::Keyboard: return keyboardInputs();
@@ -247,7 +247,7 @@ void setRole(VehicleInput& vi, TouchRole role, bool down) {
 
 void VehicleTouchButton::press() {
     if (!isActiveAndEnabled() || pressed_) return;
-    VehicleInput* vi = VehicleInput::instance();
+    VehicleInput* vi = VehicleInput::current();
     if (!vi) return;
     pressed_ = true;
     setRole(*vi, role, true);
@@ -256,7 +256,7 @@ void VehicleTouchButton::press() {
 void VehicleTouchButton::release() {
     if (!pressed_) return;
     pressed_ = false;
-    if (VehicleInput* vi = VehicleInput::instance()) setRole(*vi, role, false);
+    if (VehicleInput* vi = VehicleInput::current()) setRole(*vi, role, false);
 }
 
 void VehicleTouchButton::reflect(TypeInfo<VehicleTouchButton>& t) {

@@ -43,7 +43,7 @@ public:
     std::vector<KeyBinding> keyBindings{{"Shift", ""}, {"Space", ""}, {"P", ""}};
 
     // The enabled input model of the running scenes (the last one enabled).
-    static VehicleInput* instance();
+    static VehicleInput* current();
     // Set once by the UI module; shared by every engine of the program.
     static void setButtonHook(ButtonHook hook);
 
@@ -72,7 +72,7 @@ public:
     void bindKey(const std::string& key, const std::string& buttonPath);
 
     // ---- result ----
-    DriveInputs current() const;
+    DriveInputs inputs() const;
     InputDevice activeDevice() const;
     void releaseAll();
 

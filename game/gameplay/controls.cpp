@@ -130,7 +130,7 @@ void MainScript::CarBrackBtn() {
 
 void MainScript::CarControl(int value) {
     if (value >= 0 && value <= 2) {
-        if (VehicleInput* input = VehicleInput::instance()) input->setMobileScheme(value);
+        if (VehicleInput* input = VehicleInput::current()) input->setMobileScheme(value);
         // The button of the scheme in use is the one that cannot be pressed.
         for (int i = 0; i < 3 && i < int(CanvasObj.VehicleInput.size()); ++i)
             if (Button* b = CanvasObj.VehicleInput[size_t(i)].get()) b->setInteractable(i != value);

@@ -118,7 +118,7 @@ void MainScript::AfterEndModeCutScene() {
     show(CanvasObj.MainCavas, true);
     Time::setTimeScale(1);
     if (BusSelection::VideoVehicle) show(rewardVideoObjButton, false);
-    if (VehicleInput* in = VehicleInput::instance()) in->controllerTypeMobile = true;
+    if (VehicleInput* in = VehicleInput::current()) in->controllerTypeMobile = true;
 
     const int mode = DataStorage::Current_Mode();
     const int level = DataStorage::current_level();

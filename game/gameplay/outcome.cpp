@@ -87,7 +87,7 @@ void hideSound(const Ref<AudioSource>& s) {
 }
 
 void openSettingUrl(const char* setting) {
-    const std::string url = Settings::get().getString(setting);
+    const std::string url = Settings::current().getString(setting);
     if (url.empty()) {
         Log::info(std::string("no page set in ") + setting + "; nothing opens");
         return;

@@ -19,7 +19,7 @@ AdsManagerWrapper::AdsManagerWrapper() : adaptiveSize(AdSize::adaptive(Device::s
 AdsManagerWrapper* AdsManagerWrapper::Instance() { return instance_.get(); }
 
 std::string AdsManagerWrapper::unitId(const std::string& field) {
-    return Settings::get().getString("ads.unitId." + field, field);
+    return Settings::current().getString("ads.unitId." + field, field);
 }
 
 void AdsManagerWrapper::awake() {

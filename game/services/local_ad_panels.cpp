@@ -225,7 +225,7 @@ void LocalAdPanels::showBanners(const std::vector<AdUnit*>& visible) {
 }
 
 void LocalAdPanels::lateUpdate() {
-    AdNetwork* net = Engine::get().findService<AdNetwork>();
+    AdNetwork* net = Engine::current().findService<AdNetwork>();
     AdUnit* current = net ? net->currentAd() : nullptr;
     const int slot = current ? slotOf(current->format()) : -1;
     if (current != shown_ && slot >= 0) {
@@ -245,7 +245,7 @@ void LocalAdPanels::lateUpdate() {
 }
 
 void LocalAdPanels::CloseAd() {
-    if (AdNetwork* net = Engine::get().findService<AdNetwork>()) net->closeCurrent();
+    if (AdNetwork* net = Engine::current().findService<AdNetwork>()) net->closeCurrent();
 }
 
 void LocalAdPanels::reflect(TypeInfo<LocalAdPanels>& t) {

@@ -6,7 +6,7 @@
 namespace game {
 
 void OpenUrl::awake() {
-    if (!urlSetting.empty()) url = Settings::get().getString(urlSetting, url);
+    if (!urlSetting.empty()) url = Settings::current().getString(urlSetting, url);
 }
 
 void OpenUrl::OpenUrlOnClick() {

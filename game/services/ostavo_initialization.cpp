@@ -38,7 +38,7 @@ void OstavoInitialization::onDestroy() {
 Routine OstavoInitialization::CheckDependencies() {
     // The answer comes back on a later frame, as a service's would.
     co_await NextFrame();
-    if (Settings::get().getBool("analytics.enabled", true)) {
+    if (Settings::current().getBool("analytics.enabled", true)) {
         becomeReady();
     } else {
         engine::Log::info("analytics: switched off (analytics.enabled); events are not recorded");

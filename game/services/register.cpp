@@ -29,7 +29,7 @@ constexpr const char* kUnitFields[] = {"_inter", "_rewarded", "RewardedBackup_re
                                        "_rectBanner", "_appOpen"};
 
 void defineSettings() {
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     s.define("ads.assumeConsent", Value(false),
              "start the ad network at start-up as if the player had agreed on the consent screen");
     for (const char* field : kUnitFields)
@@ -51,7 +51,7 @@ public:
     void start() override {
         PreferenceStore* store = PreferenceStore::current();
         const bool consent = store && store->getInt("UserConsent") == 1;
-        if (!consent && !Settings::get().getBool("ads.assumeConsent", false)) return;
+        if (!consent && !Settings::current().getBool("ads.assumeConsent", false)) return;
         if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->initialize(true);
     }
     static void reflect(TypeInfo<ServiceStartup>&) {}

@@ -7,7 +7,7 @@
 namespace game {
 
 void RemoteCrossPromo::awake() {
-    if (GameLink.empty()) GameLink = Settings::get().getString(kLinkSetting);
+    if (GameLink.empty()) GameLink = Settings::current().getString(kLinkSetting);
 }
 
 void RemoteCrossPromo::onEnable() {

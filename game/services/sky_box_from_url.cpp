@@ -16,12 +16,12 @@ constexpr const char* kCubeShader = "Sky/Cube";
 constexpr const char* kSkyTexture = "_Tex";
 } // namespace
 
-SkyBoxFromURL::SkyBoxFromURL() : _url(Settings::get().getString(kUrlSetting)) {}
+SkyBoxFromURL::SkyBoxFromURL() : _url(Settings::current().getString(kUrlSetting)) {}
 
 void SkyBoxFromURL::awake() { startRoutine(Download(), "Download"); }
 
 void SkyBoxFromURL::onDestroy() {
-    if (request_ && Engine::instance()) HttpClient::shared().cancel(request_);
+    if (request_ && Engine::tryCurrent()) HttpClient::shared().cancel(request_);
     request_ = 0;
 }
 

@@ -62,9 +62,9 @@ protected:
         window_test::writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log + "'; done\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         std::string err;
-        ASSERT_TRUE(Settings::get().set("platform.urlLauncher", Value(script), err)) << err;
+        ASSERT_TRUE(Settings::current().set("platform.urlLauncher", Value(script), err)) << err;
     }
-    void TearDown() override { Settings::get().resetToDefaults(); }
+    void TearDown() override { Settings::current().resetToDefaults(); }
     std::string args() {
         launcher.waitForChildren();
         return window_test::readFile(log);
@@ -110,7 +110,7 @@ TEST_F(FakeOpener, TheDeviceGoesThroughTheLauncher) {
 
 TEST_F(FakeOpener, AMissingProgramIsReported) {
     std::string err;
-    ASSERT_TRUE(Settings::get().set("platform.urlLauncher", Value(dir.file("no-such-opener")), err));
+    ASSERT_TRUE(Settings::current().set("platform.urlLauncher", Value(dir.file("no-such-opener")), err));
     EXPECT_FALSE(launcher.open("https://example.com"));
 }
 

@@ -119,13 +119,13 @@ TEST_F(InputTest, TwoFingersHoldTwoButtonsAtOnce) {
 TEST_F(InputTest, KeysDriveTheVehicleAndEscapeIsTheBackKey) {
     auto* vi = GameObject::create("Input")->addComponent<VehicleInput>();
     engine->step(1.0f / 60);
-    ASSERT_EQ(VehicleInput::instance(), vi);
+    ASSERT_EQ(VehicleInput::current(), vi);
     send(key(SDL_KEYDOWN, SDLK_UP));
     send(key(SDL_KEYDOWN, SDLK_a));
-    EXPECT_GT(vi->current().throttle, 0.5f);
-    EXPECT_LT(vi->current().steer, -0.5f);
+    EXPECT_GT(vi->inputs().throttle, 0.5f);
+    EXPECT_LT(vi->inputs().steer, -0.5f);
     send(key(SDL_KEYUP, SDLK_UP));
-    EXPECT_EQ(vi->current().throttle, 0.0f);
+    EXPECT_EQ(vi->inputs().throttle, 0.0f);
     send(key(SDL_KEYDOWN, SDLK_ESCAPE));
     EXPECT_TRUE(Device::backKeyDown());
     send(key(SDL_KEYUP, SDLK_ESCAPE));
@@ -161,8 +161,8 @@ TEST_F(InputTest, AControllerComesDrivesAndGoes) {
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_LEFTX, 32767);
     SDL_JoystickSetVirtualAxis(joy, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
     pump();
-    EXPECT_GT(vi->current().steer, 0.9f);
-    EXPECT_GT(vi->current().throttle, 0.9f);
+    EXPECT_GT(vi->inputs().steer, 0.9f);
+    EXPECT_GT(vi->inputs().throttle, 0.9f);
     EXPECT_EQ(vi->activeDevice(), InputDevice::Gamepad);
 
     SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_B, 1);

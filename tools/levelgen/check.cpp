@@ -297,7 +297,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     // LEVELCHECK_TRACE=1 prints the drive twice a second (for tuning a level by hand).
     const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
     while (t < timeLimit) {
-        Engine::get().step(dt);
+        Engine::current().step(dt);
         t += dt;
         checkpoints.poll();
         const Vec3 p = car->transform().position();

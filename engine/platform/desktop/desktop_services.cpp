@@ -33,7 +33,7 @@ bool hasNetworkInterface() {
 void DesktopServices::defineSettings() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Settings::get().define("device.lowMemoryAvailableMB", Value(200),
+        Settings::current().define("device.lowMemoryAvailableMB", Value(200),
                                "available memory in MB below which the game gets a low-memory warning");
         DesktopUrlLauncher::defineSettings();
     });
@@ -50,7 +50,7 @@ void DesktopServices::start(const std::string& dataDir) {
     Device::setUrlLauncher(launcher_);
 
     // Reachability: the setting decides; a machine with no network at all starts offline unless told.
-    auto& settings = Settings::get();
+    auto& settings = Settings::current();
     for (const auto& e : settings.all())
         if (e.key == "device.online" && e.value.type() == Value::Type::Bool && e.value.asBool() &&
             e.defaultValue.type() == Value::Type::Bool && e.defaultValue.asBool() && !hasNetworkInterface()) {
@@ -76,7 +76,7 @@ void DesktopServices::update(double now) {
     nextMemoryCheck_ = now + kMemoryCheckSeconds;
     MemInfo mem;
     if (!readMemInfo("/proc/meminfo", mem)) return;
-    const int threshold = Settings::get().getInt("device.lowMemoryAvailableMB", 200);
+    const int threshold = Settings::current().getInt("device.lowMemoryAvailableMB", 200);
     if (mem.availableMB < threshold && !lowMemoryWarned_) {
         lowMemoryWarned_ = true;
         Log::warning("low memory: " + std::to_string(mem.availableMB) + " MB available");

@@ -17,7 +17,7 @@ namespace engine::desktop {
 void DesktopUrlLauncher::defineSettings() {
     static std::once_flag once;
     std::call_once(once, [] {
-        Settings::get().define("platform.urlLauncher", Value(std::string("xdg-open")),
+        Settings::current().define("platform.urlLauncher", Value(std::string("xdg-open")),
                                "program that opens a web address (given as its only argument)");
     });
 }
@@ -45,7 +45,7 @@ bool DesktopUrlLauncher::open(const std::string& url) {
     }
     defineSettings();
     reap(false);
-    const std::string program = Settings::get().getString("platform.urlLauncher", "xdg-open");
+    const std::string program = Settings::current().getString("platform.urlLauncher", "xdg-open");
     if (program.empty()) {
         Log::warning("url launcher: platform.urlLauncher is empty");
         return false;

@@ -19,10 +19,10 @@ namespace engine::gles {
 
 bool UiPass::init(std::string& err) {
     if (!painter_.init(err)) return false;
-    Settings::get().define("render.fontDir", Value(std::string("/usr/share/fonts/truetype/dejavu")),
+    Settings::current().define("render.fontDir", Value(std::string("/usr/share/fonts/truetype/dejavu")),
                            "folder holding DejaVuSans.ttf and DejaVuSans-Bold.ttf");
     std::string fontErr;
-    if (!text_.init(Settings::get().getString("render.fontDir"), fontErr))
+    if (!text_.init(Settings::current().getString("render.fontDir"), fontErr))
         Log::warning("renderer: text is not drawn: " + fontErr);
     return true;
 }

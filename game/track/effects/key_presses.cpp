@@ -23,7 +23,7 @@ std::string lower(std::string_view s) {
 }
 
 KeyState* state(bool make) {
-    engine::Engine* e = engine::Engine::instance();
+    engine::Engine* e = engine::Engine::tryCurrent();
     if (!e) return nullptr;
     if (!make) return e->findService<KeyState>();
     KeyState& s = e->service<KeyState>();

@@ -20,12 +20,12 @@ class ClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerPlatformTypes();
-        Settings::get().resetToDefaults();
+        Settings::current().resetToDefaults();
     }
-    void TearDown() override { Settings::get().resetToDefaults(); }
+    void TearDown() override { Settings::current().resetToDefaults(); }
     void offset(const Value& minutes) {
         std::string err;
-        ASSERT_TRUE(Settings::get().set("clock.offsetMinutes", minutes, err)) << err;
+        ASSERT_TRUE(Settings::current().set("clock.offsetMinutes", minutes, err)) << err;
     }
     static double minutesAhead() { return duration<double, std::ratio<60>>(Clock::now() - system_clock::now()).count(); }
 };

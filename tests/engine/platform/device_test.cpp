@@ -37,13 +37,13 @@ class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerPlatformTypes();
-        Settings::get().resetToDefaults();
+        Settings::current().resetToDefaults();
         Log::clearRecent();
     }
-    void TearDown() override { Settings::get().resetToDefaults(); }
+    void TearDown() override { Settings::current().resetToDefaults(); }
     void set(const std::string& key, const Value& v) {
         std::string err;
-        ASSERT_TRUE(Settings::get().set(key, v, err)) << err;
+        ASSERT_TRUE(Settings::current().set(key, v, err)) << err;
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(DeviceTest, MemoryComesFromTheSettingThenTheBackendThenTheSystem) {
     EXPECT_FALSE(logged("W: ", "device.memoryMB"));   // said once, not on every read
 
     std::string err;
-    EXPECT_FALSE(Settings::get().set("device.memoryMB", Value("lots"), err));   // the kind is checked on entry
+    EXPECT_FALSE(Settings::current().set("device.memoryMB", Value("lots"), err));   // the kind is checked on entry
     EXPECT_NE(err.find("device.memoryMB"), std::string::npos);
 }
 
@@ -90,7 +90,7 @@ TEST_F(DeviceTest, TheScreenIsTheSettingOrTheReportedSizeUntilAResolutionIsSet) 
     Device::reportScreenSize(1920, 1200);
     EXPECT_EQ(Device::screenWidth(), 1920);
 
-    engine::Engine::get().step(0.5f);
+    engine::Engine::current().step(0.5f);
     EXPECT_TRUE(Device::setResolution(1600, 720, true));
     EXPECT_EQ(Device::screenWidth(), 1600);
     EXPECT_EQ(Device::screenHeight(), 720);

@@ -42,7 +42,7 @@ protected:
         if (!path.empty()) std::filesystem::remove(path);
     }
 
-    Settings& s = Settings::get();
+    Settings& s = Settings::current();
     std::filesystem::path path;
 };
 

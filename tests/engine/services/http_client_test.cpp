@@ -16,8 +16,8 @@ namespace {
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { Settings::get().resetToDefaults(); }
-    void TearDown() override { Settings::get().resetToDefaults(); }
+    void SetUp() override { Settings::current().resetToDefaults(); }
+    void TearDown() override { Settings::current().resetToDefaults(); }
 
     // Polls until `pred` holds (five seconds at most).
     bool pollUntil(const std::function<bool()>& pred) {

@@ -53,7 +53,7 @@ inline void writeFile(const std::filesystem::path& p, const std::string& text) {
 
 inline void setSetting(const std::string& key, const engine::Value& v) {
     std::string err;
-    ASSERT_TRUE(engine::Settings::get().set(key, v, err)) << err;
+    ASSERT_TRUE(engine::Settings::current().set(key, v, err)) << err;
 }
 
 inline bool logHas(const std::string& needle) {
@@ -72,14 +72,14 @@ inline int logCount(const std::string& needle) {
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Settings::get().resetToDefaults();
+        engine::Settings::current().resetToDefaults();
         engine::Log::clearRecent();
         engine::Log::setPrintLevel(engine::LogLevel::Error);
         startEngine();
     }
     void TearDown() override {
         engine_.reset();
-        engine::Settings::get().resetToDefaults();
+        engine::Settings::current().resetToDefaults();
         engine::Log::setPrintLevel(engine::LogLevel::Debug);
     }
 

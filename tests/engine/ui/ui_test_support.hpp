@@ -37,8 +37,8 @@ protected:
     }
     void TearDown() override { eng.reset(); }
 
-    EventSystem& es() { return Engine::get().service<EventSystem>(); }
-    UiScreen& screen() { return Engine::get().service<UiScreen>(); }
+    EventSystem& es() { return Engine::current().service<EventSystem>(); }
+    UiScreen& screen() { return Engine::current().service<UiScreen>(); }
     void frames(int n, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) eng->step(dt);
     }

@@ -34,7 +34,7 @@ TEST_P(Sources, EachSourceGivesItsInputs) {
     const SourceCase& c = GetParam();
     vi->scheme = c.scheme;
     c.act(*vi);
-    const DriveInputs in = vi->current();
+    const DriveInputs in = vi->inputs();
     EXPECT_FLOAT_EQ(in.throttle, c.expected.throttle) << c.name;
     EXPECT_FLOAT_EQ(in.brake, c.expected.brake) << c.name;
     EXPECT_FLOAT_EQ(in.steer, c.expected.steer) << c.name;
@@ -68,15 +68,15 @@ TEST_F(InputTest, TheDeviceTakenUpLastWinsAndReleasingHandsBack) {
     EXPECT_EQ(vi->activeDevice(), InputDevice::Touch);
     vi->onKey("D", true);
     EXPECT_EQ(vi->activeDevice(), InputDevice::Keyboard);
-    EXPECT_FLOAT_EQ(vi->current().steer, 1.0f);
-    EXPECT_FLOAT_EQ(vi->current().throttle, 0.0f);
+    EXPECT_FLOAT_EQ(vi->inputs().steer, 1.0f);
+    EXPECT_FLOAT_EQ(vi->inputs().throttle, 0.0f);
     vi->setGamepad(0, 0, 1);
     EXPECT_EQ(vi->activeDevice(), InputDevice::Gamepad);
     vi->setGamepad(0, 0, 0);
     EXPECT_EQ(vi->activeDevice(), InputDevice::Keyboard);
     vi->onKey("D", false);
     EXPECT_EQ(vi->activeDevice(), InputDevice::Touch);
-    EXPECT_FLOAT_EQ(vi->current().steer, -1.0f);
+    EXPECT_FLOAT_EQ(vi->inputs().steer, -1.0f);
 }
 
 TEST_F(InputTest, SwitchingToANewDeviceReachesTheCarWithinAFewFrames) {
@@ -98,7 +98,7 @@ TEST_F(InputTest, NotMobileIgnoresTouchControls) {
     vi->pressGas();
     EXPECT_EQ(vi->activeDevice(), InputDevice::None);
     vi->onKey("W", true);
-    EXPECT_FLOAT_EQ(vi->current().throttle, 1.0f);
+    EXPECT_FLOAT_EQ(vi->inputs().throttle, 1.0f);
 }
 
 TEST_F(InputTest, SchemeSwitchTakesTheGamesValuesAndIgnoresOthers) {
@@ -120,11 +120,11 @@ TEST_F(InputTest, BoundKeysPressTheirButtonOncePerPress) {
     vi->onKey("Shift", true);   // key repeat
     vi->onKey("Shift", false);
     EXPECT_EQ(calls, (std::vector<std::pair<std::string, bool>>{{"NOS", true}, {"NOS", false}}));
-    EXPECT_FALSE(vi->current().nitro) << "a bound key is the button's, not a driving key";
+    EXPECT_FALSE(vi->inputs().nitro) << "a bound key is the button's, not a driving key";
     nos->setActive(false);
     vi->onKey("Shift", true);
     EXPECT_EQ(calls.size(), 2u);
-    EXPECT_TRUE(vi->current().nitro) << "with the button gone the key drives again";
+    EXPECT_TRUE(vi->inputs().nitro) << "with the button gone the key drives again";
 }
 
 TEST_F(InputTest, TouchButtonDrivesItsRoleUnlessDisabled) {
@@ -133,15 +133,15 @@ TEST_F(InputTest, TouchButtonDrivesItsRoleUnlessDisabled) {
     auto* nos = GameObject::create("Nos")->addComponent<VehicleTouchButton>();
     nos->role = TouchRole::Nitro;
     gas->press();
-    EXPECT_FLOAT_EQ(vi->current().throttle, 1.0f);
+    EXPECT_FLOAT_EQ(vi->inputs().throttle, 1.0f);
     gas->setEnabled(false);
-    EXPECT_FLOAT_EQ(vi->current().throttle, 0.0f) << "disabling lets go";
+    EXPECT_FLOAT_EQ(vi->inputs().throttle, 0.0f) << "disabling lets go";
     gas->press();
     EXPECT_FALSE(gas->pressed());
     nos->press();
-    EXPECT_TRUE(vi->current().nitro);
+    EXPECT_TRUE(vi->inputs().nitro);
     nos->release();
-    EXPECT_FALSE(vi->current().nitro);
+    EXPECT_FALSE(vi->inputs().nitro);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(ControlsTest, HeldButtonOnRefilledGaugeRunsEffects) {
 // The scheme buttons: the one in use cannot be pressed; any other value is only stored.
 TEST_F(ControlsTest, CarControlSetsSchemeAndButtonsAndStoresEveryValue) {
     startDriving();
-    VehicleInput* input = VehicleInput::instance();
+    VehicleInput* input = VehicleInput::current();
     ASSERT_NE(input, nullptr);
     auto& buttons = ms()->CanvasObj.VehicleInput;
     ASSERT_EQ(buttons.size(), 3u);

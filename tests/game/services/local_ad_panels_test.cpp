@@ -46,7 +46,7 @@ TEST_F(AdPanelsTest, TheCloseButtonEndsAnInterstitial) {
     EXPECT_FALSE(text("AdPanels/Interstitial/Title").empty());
     EXPECT_EQ(GameObject::find("AdPanels/Rewarded"), nullptr);
     // The panel covers the game: a tap anywhere lands on it.
-    EXPECT_EQ(Engine::get().service<EventSystem>().raycast({200, 600}), panel);
+    EXPECT_EQ(Engine::current().service<EventSystem>().raycast({200, 600}), panel);
     EXPECT_GT(panels->getComponent<Canvas>()->sortingOrder, 1000);
 
     tap(at("AdPanels/Interstitial/CloseButton"));

@@ -59,7 +59,7 @@ protected:
         ASSERT_NE(target, nullptr);
         auto* rt = target->getComponent<RectTransform>();
         ASSERT_NE(rt, nullptr) << target->path();
-        auto& es = Engine::get().service<EventSystem>();
+        auto& es = Engine::current().service<EventSystem>();
         const std::string why = es.whyNotTappable(*target);
         ASSERT_EQ(why, "") << target->path();
         const Vec2 at = rt->centerInReference();
