@@ -12,8 +12,8 @@
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
 #include "engine/platform/settings.hpp"
-#include "game/audio/low_memory.hpp"
-#include "game/audio/set_resulution.hpp"
+#include "game/device/low_memory.hpp"
+#include "game/device/set_resulution.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/bundles_retriever.hpp"
@@ -108,7 +108,7 @@ public:
         if (SceneManager::hasScene(next)) {
             SceneManager::loadScene(next);
         } else {
-            Log::info("bootstrap: no scene \"" + next + "\" yet; staying in " + kBootstrapScene);
+            Log::info("bootstrap: no scene \"" + next + "\" yet; staying in " + Scenes::kBootstrap);
         }
     }
     static void reflect(TypeInfo<BootstrapHandOff>&) {}
@@ -181,7 +181,7 @@ void storeDirectEntry(const DirectEntry& e) {
 void registerBootstrapScene(std::string next) {
     defineBootstrapSettings();
     Reflection::registerClass<BootstrapHandOff, Behaviour>("BootstrapHandOff");
-    SceneManager::registerScene(kBootstrapScene, [next](Scene& scene) {
+    SceneManager::registerScene(Scenes::kBootstrap, [next](Scene& scene) {
         // Creation order is awake order: the store object comes first.
         GameObject::create("DataStorage", scene)->addComponent<DataStorage>();
         createServiceObjects(scene);

@@ -7,10 +7,9 @@
 // optional), the bootstrap stores those choices as the menus would and goes straight to "GamePlay".
 #include <string>
 
-namespace game {
+#include "game/common/scene_names.hpp"
 
-inline constexpr const char* kBootstrapScene = "Bootstrap";
-inline constexpr const char* kFirstScene = "Splash";
+namespace game {
 
 // Declares debug.mode, debug.level and debug.vehicle (all -1: off). Idempotent; registerBootstrapScene
 // calls it too, but calling it before the settings file is read lets a wrong kind be refused there.
@@ -30,6 +29,6 @@ void storeDirectEntry(const DirectEntry& entry);
 
 // Registers the bootstrap scene. Once it runs it loads `next`, if a scene of that name is registered;
 // otherwise the run stays in the bootstrap scene.
-void registerBootstrapScene(std::string next = kFirstScene);
+void registerBootstrapScene(std::string next = Scenes::kFirst);
 
 } // namespace game

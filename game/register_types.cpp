@@ -10,6 +10,7 @@
 #include "engine/ui/register.hpp"
 #include "engine/vehicle/register.hpp"
 #include "game/audio/register.hpp"
+#include "game/device/register.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/menus/register.hpp"
 #include "game/modes/register.hpp"
@@ -27,7 +28,8 @@ void registerGameTypes() {
     Reflection::registerClass<totalCash, Behaviour>("totalCash");
     Reflection::registerClass<CurrentLevel, Behaviour>("CurrentLevel");
     Reflection::registerClass<CashIncrement, Behaviour>("CashIncrement");
-    registerAudioTypes();
+    registerDeviceTypes();
+    registerSoundTypes();
     registerServiceTypes();
     registerGameplayTypes();
     registerModeTypes();
@@ -40,7 +42,7 @@ void registerEngineAndGameTypes() {
     registerPlatformTypes();
     registerAnimTypes();
     registerRenderTypes();
-    engine::registerAudioTypes();
+    registerAudioTypes();
     registerUiTypes();
     registerPhysicsTypes();
     registerVehicleTypes();

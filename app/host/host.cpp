@@ -167,7 +167,7 @@ void GameHost::registerScenes() {
     // Until the menus exist there is a small scene to look at.
     const std::string demo = contentRoot_ + "/scenes/Demo.json";
     if (std::filesystem::exists(demo)) registerSceneFile("Demo", demo, dressDemo);
-    game::registerBootstrapScene(options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene);
+    game::registerBootstrapScene(options_.scene.empty() ? std::string(game::Scenes::kFirst) : options_.scene);
 }
 
 bool GameHost::start(std::string& err) {
@@ -217,18 +217,18 @@ bool GameHost::start(std::string& err) {
         return false;
     }
 
-    SceneManager::loadScene(game::kBootstrapScene);
+    SceneManager::loadScene(game::Scenes::kBootstrap);
     // The bootstrap switches in at the end of the first frame and hands over in the second; play
     // both, so a run starts in its first scene.
     // The direct way in (debug.mode) hands over to "GamePlay" instead of the first scene.
     game::DirectEntry entry;
     std::string entryError;
     const bool direct = options_.scene.empty() && game::readDirectEntry(entry, entryError);
-    const std::string next = direct ? std::string("GamePlay") : options_.scene.empty() ? std::string(game::kFirstScene) : options_.scene;
-    const std::string target = SceneManager::hasScene(next) ? next : std::string(game::kBootstrapScene);
+    const std::string next = direct ? std::string(game::Scenes::kGamePlay) : options_.scene.empty() ? std::string(game::Scenes::kFirst) : options_.scene;
+    const std::string target = SceneManager::hasScene(next) ? next : std::string(game::Scenes::kBootstrap);
     for (int i = 0; i < 8 && (i < 2 || SceneManager::activeSceneName() != target); ++i) frame();
     // A direct run into a pack track waits for the pack in the bootstrap; that is not a stall.
-    if (SceneManager::activeSceneName() != target && !(direct && SceneManager::activeSceneName() == game::kBootstrapScene))
+    if (SceneManager::activeSceneName() != target && !(direct && SceneManager::activeSceneName() == game::Scenes::kBootstrap))
         Log::warning("start: still in \"" + SceneManager::activeSceneName() + "\", expected \"" + target + "\"");
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 namespace game {
 
-// Sound and music, and device adaptation.
-void registerAudioTypes();
+// Sound and music: the manager, its sliders and click sounds.
+void registerSoundTypes();
 
 } // namespace game

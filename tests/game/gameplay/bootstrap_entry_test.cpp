@@ -28,7 +28,7 @@ protected:
     // count as seen, so the level loads at once.
     bool bootInto(const std::string& scene) {
         for (int m = 0; m < 5; ++m) PreferenceStore::current()->setInt("Mode" + std::to_string(m) + "CutScene", 1);
-        SceneManager::loadScene(game::kBootstrapScene);
+        SceneManager::loadScene(game::Scenes::kBootstrap);
         return stepUntil([&] { return SceneManager::activeSceneName() == scene; }, 3000);
     }
 };

@@ -1,4 +1,4 @@
-#include "game/audio/low_memory.hpp"
+#include "game/device/low_memory.hpp"
 
 #include "engine/platform/device.hpp"
 

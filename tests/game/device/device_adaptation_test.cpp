@@ -3,10 +3,10 @@
 #include "engine/core/scene.hpp"
 #include "engine/platform/device.hpp"
 #include "engine/platform/platform_record.hpp"
-#include "game/audio/low_memory.hpp"
-#include "game/audio/physics_step_behaviour.hpp"
-#include "game/audio/set_resulution.hpp"
-#include "game_test_support.hpp"
+#include "game/device/low_memory.hpp"
+#include "game/device/physics_step_behaviour.hpp"
+#include "game/device/set_resulution.hpp"
+#include "tests/game/game_test_support.hpp"
 
 using namespace engine;
 using gametest::GameTest;

@@ -1,4 +1,4 @@
-#include "game/audio/set_resulution.hpp"
+#include "game/device/set_resulution.hpp"
 
 #include <cstdint>
 
