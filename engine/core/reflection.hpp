@@ -324,6 +324,13 @@ public:
         rec_.fields.push_back({name, typeDescOf<F>(), std::make_shared<detail::MemberAccess<C, F>>(member)});
         return *this;
     }
+    // A field the class inherits from a base that has no reflection of its own (a narrow interface
+    // that lower layers see): it is described as the class's own.
+    template <class F, class B>
+        requires(!std::is_same_v<B, C> && std::is_base_of_v<B, C>)
+    TypeInfo& field(const char* name, F B::*member) {
+        return field(name, static_cast<F C::*>(member));
+    }
 
     // A value read and written through operations (not saved in scene files unless `saved`). The getter
     // may return by value or by const reference; the setter may take a value or a const reference.

@@ -5,7 +5,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -16,13 +16,13 @@ bool inGamePlay() { return SceneManager::activeSceneName() == "GamePlay"; }
 
 // The player's kit controller in a run, or null outside one.
 VehicleController* playerVehicle() {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     return ms ? ms->playerController() : nullptr;
 }
 
 // The audio source on the gameplay camera (the main camera object of the controller), or null.
 AudioSource* gameplayCameraSource() {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (!ms || !ms->Mcamera) return nullptr;
     return ms->Mcamera->getComponent<AudioSource>();
 }
@@ -55,7 +55,7 @@ void SoundManager::findEffectsSource() {
     sceneSeen_ = SceneManager::activeSceneName();
     engine::Camera* cam = nullptr;
     if (sceneSeen_ == "GamePlay") {
-        if (MainScript* ms = MainScript::Instance(); ms && ms->Mcamera) cam = ms->Mcamera->getComponent<engine::Camera>();
+        if (RunContext* ms = RunContext::current(); ms && ms->Mcamera) cam = ms->Mcamera->getComponent<engine::Camera>();
     } else if (GameObject* main = GameObject::findWithTag("MainCamera")) {
         cam = main->getComponent<engine::Camera>();
     }

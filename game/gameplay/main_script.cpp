@@ -29,10 +29,6 @@ void MainScript::onDestroy() {
     if (instance.get() == this) instance = nullptr;
 }
 
-VehicleController* MainScript::playerController() const {
-    return Player ? Player->getComponent<VehicleController>() : nullptr;
-}
-
 Rigidbody* MainScript::playerBody() const {
     return Player ? Player->getComponent<Rigidbody>() : nullptr;
 }
@@ -44,49 +40,8 @@ void MainScript::freezePlayer() {
     }
 }
 
-void LevelData::reflect(TypeInfo<LevelData>& t) {
-    t.field("Name", &LevelData::Name)
-        .field("Time", &LevelData::Time)
-        .field("StartingPosition", &LevelData::StartingPosition)
-        .field("RewardCash", &LevelData::RewardCash)
-        .field("Obj", &LevelData::Obj);
-}
-
 void vehicleSpecValues::reflect(TypeInfo<vehicleSpecValues>& t) {
     t.field("speed", &vehicleSpecValues::speed).field("angularDrag", &vehicleSpecValues::angularDrag);
-}
-
-void UIObj::reflect(TypeInfo<UIObj>& t) {
-    t.field("GamePlayScreen", &UIObj::GamePlayScreen)
-        .field("MainCavas", &UIObj::MainCavas)
-        .field("PauseScreen", &UIObj::PauseScreen)
-        .field("MultiPlayerCompScreen", &UIObj::MultiPlayerCompScreen)
-        .field("LevelCompleteScreen", &UIObj::LevelCompleteScreen)
-        .field("AllLevelComplete", &UIObj::AllLevelComplete)
-        .field("LevelFailScreen", &UIObj::LevelFailScreen)
-        .field("RateUsScreen", &UIObj::RateUsScreen)
-        .field("WatchVideoScreen", &UIObj::WatchVideoScreen)
-        .field("ReSpawnByVideoScreen", &UIObj::ReSpawnByVideoScreen)
-        .field("HealthVideo", &UIObj::HealthVideo)
-        .field("helpPanel", &UIObj::helpPanel)
-        .field("ParkingUI", &UIObj::ParkingUI)
-        .field("canvas2", &UIObj::canvas2)
-        .field("StuntModeComplete", &UIObj::StuntModeComplete)
-        .field("ResumeCount", &UIObj::ResumeCount)
-        .field("ObjectivePanel", &UIObj::ObjectivePanel)
-        .field("ProgressBar", &UIObj::ProgressBar)
-        .field("TryVehicle", &UIObj::TryVehicle)
-        .field("SurpriseLevelComplete", &UIObj::SurpriseLevelComplete)
-        .field("failGuid", &UIObj::failGuid)
-        .field("UIsignalNo", &UIObj::UIsignalNo)
-        .field("HealthBar", &UIObj::HealthBar)
-        .field("SpeedBar", &UIObj::SpeedBar)
-        .field("TimeText", &UIObj::TimeText)
-        .field("LCTimeText", &UIObj::LCTimeText)
-        .field("CashText", &UIObj::CashText)
-        .field("TotalCash", &UIObj::TotalCash)
-        .field("DoubleReward", &UIObj::DoubleReward)
-        .field("VehicleInput", &UIObj::VehicleInput);
 }
 
 void MainScript::reflect(TypeInfo<MainScript>& t) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/behaviour.hpp"
 #include "engine/core/scene_event.hpp"
+#include "game/run/run_context.hpp"
 
 namespace engine {
 class Animator;
@@ -37,17 +37,6 @@ namespace game {
 
 using namespace engine;
 
-// One entry per absolute level number.
-struct LevelData {
-    static constexpr const char* recordName = "LevelData";
-    std::string Name;                 // a label only
-    int Time = 0;                     // seconds allowed
-    Ref<Transform> StartingPosition;  // replaced at load by the level's "StartPosition"
-    int RewardCash = 0;
-    Ref<GameObject> Obj;              // the level object once loaded
-    static void reflect(TypeInfo<LevelData>& t);
-};
-
 // Handling of the first levels: the vehicle's top speed and its body's angular drag.
 struct vehicleSpecValues {
     static constexpr const char* recordName = "vehicleSpecValues";
@@ -56,23 +45,7 @@ struct vehicleSpecValues {
     static void reflect(TypeInfo<vehicleSpecValues>& t);
 };
 
-// The heads-up display and the panels of the gameplay scene.
-struct UIObj {
-    static constexpr const char* recordName = "UIObj";
-    Ref<GameObject> GamePlayScreen, MainCavas, PauseScreen, MultiPlayerCompScreen, LevelCompleteScreen,
-        AllLevelComplete, LevelFailScreen, RateUsScreen, WatchVideoScreen, ReSpawnByVideoScreen, HealthVideo,
-        helpPanel, ParkingUI, canvas2, StuntModeComplete, ResumeCount, ObjectivePanel, ProgressBar, TryVehicle,
-        SurpriseLevelComplete;
-    std::vector<Ref<GameObject>> failGuid;   // hints for "Time Up", "Low Health", "On Fall"
-    int UIsignalNo = 0;
-    Ref<Image> HealthBar, SpeedBar;
-    Ref<Text> TimeText, LCTimeText, CashText, TotalCash;
-    Ref<GameObject> DoubleReward;
-    std::vector<Ref<Button>> VehicleInput;   // touch screen, steering wheel, tilt
-    static void reflect(TypeInfo<UIObj>& t);
-};
-
-class MainScript : public Behaviour {
+class MainScript : public RunContext {
 public:
     // The controller of the running scene; found in the scene (and kept) when not yet known.
     static MainScript* Instance();
@@ -118,20 +91,20 @@ public:
     void ActualResume();
     void ShowAd();
     void ControlPanel(bool action);
-    void JumpAction(bool Action);
+    void JumpAction(bool Action) override;
     void RotateSky();
-    void generateProper();
+    void generateProper() override;
     void delay() {}   // scheduled by the pause; does nothing by design
 
     // ---- outcome ----
-    void OnLevelComplete(float t);
+    void OnLevelComplete(float t) override;
     void AddReward();
     void DoubleReward();
     void levelCompleteScreen(float t);
     void OnLevelFail(const std::string& reason, float t);
     void OnLevelFails();
     Routine stairsFinish();
-    void startStairsFinish();   // reflected as "stairsFinish" for scene events and automation
+    void startStairsFinish() override;   // reflected as "stairsFinish" for scene events and automation
     Routine WaitAndActive(float sec, Ref<GameObject> obj, bool action);
     void OfferClose(const std::string& PressedButton);
     void NextLevelButton();
@@ -167,7 +140,7 @@ public:
     static void restoreSurpriseLevel();  // after a surprise level
 
     // ---- respawn and second chances ----
-    void ReSpawnByVideo();
+    void ReSpawnByVideo() override;
     Routine carCrashFun();
     void startCarCrash();   // reflected as "carCrashFun"; at most one crash runs at a time
     void ReSpawnAfterVideo();
@@ -175,7 +148,7 @@ public:
     void ReSpawnAfterRewardVideo();
     void GpRespawnBtn();
     void placeAtRespawnPoint();   // the delayed second half of GpRespawnBtn
-    void TimeRewardedPanel();
+    void TimeRewardedPanel() override;
     void GetMoreTime();
     void WatchVideoClose();
     void ReHealthByVideo();
@@ -187,7 +160,6 @@ public:
     void hideRateUsScreen();
 
     // ---- level catalogue ----
-    std::vector<LevelData> GameThings;
     Ref<GameObject> LevelsParent;
     std::vector<int> multiLevelsIndex;
     std::vector<Ref<GameObject>> Navmesh;
@@ -197,8 +169,6 @@ public:
 
     // ---- vehicles ----
     Ref<GameObject> VehiclesParent;
-    std::vector<Ref<GameObject>> AllPlayers;
-    Ref<GameObject> Player, Opponent;
     std::vector<Ref<MeshRenderer>> mainBodyOfCars;
     std::vector<std::shared_ptr<Material>> mainBodyMaterials;
     Ref<GameObject> SpeedEffect;
@@ -206,9 +176,7 @@ public:
     Ref<Transform> FreemodeStartPos;
 
     // ---- cameras and canvases ----
-    Ref<ChaseCamera> Camera;
     Ref<engine::Camera> CameraRef;
-    Ref<GameObject> Mcamera;
     Ref<Canvas> MainCanvas;
     Ref<GameObject> UICam, mobileDrag;
 
@@ -232,47 +200,32 @@ public:
     std::vector<Ref<GameObject>> startingAnim;
     Ref<ParticleSystem> startingParticles;
     Ref<Text> ObjectiveText;
-    Ref<GameObject> bonusLevelText, skipBtn, fadeLayer, CutsceneObj, CutScenelvl3;
+    Ref<GameObject> bonusLevelText, skipBtn, CutsceneObj, CutScenelvl3;
     Ref<GameObject> Mode0CutScene, Mode1CutScene, Mode2CutScene, Mode3CutScene, Mode4CutScene;
     Ref<GameObject> rewardVideoObjButton, CoinsCount;
-    Ref<Text> CoinsCountText;
 
     // ---- controls and effects ----
-    Ref<Image> NOSFillBar;
-    Ref<ParticleSystem> NOSBtnParticles;
-    Ref<AudioSource> NosSound, powerUpSound, brackSound;
+    Ref<AudioSource> brackSound;
     Ref<GameObject> handbrakeBtn, handbrakePressedSprite, handbrakeReleasedSprite, applyBrakesDialog, crashImage;
     std::vector<Ref<GameObject>> woodenPrope;
-    Ref<AudioSource> planeBlastSound, fanBreakingSound, checkPointSound2, autoJumpSound, coinSound;
-    Ref<Animator> coinText;
-    Ref<AudioSource> splineSound, woodBreakSound;
+    Ref<AudioSource> splineSound;
 
     // ---- outcome ----
     Ref<GameObject> CompleteScreen, DoubleRewardDialog, Buttons;
     Ref<AudioSource> rewardSound;
     Ref<GameObject> newWorldOpenPopup, newVehicleOpenPopup, newModeOpenPopup;
-    Ref<Image> MultiPlayerWinnerImg, MultiPlayerLosserImg;
-    Ref<Text> MultiPlayerWinnerName, MultiPlayerLosserName;
-    std::shared_ptr<Sprite> PlayerSprite;
-    std::vector<std::shared_ptr<Sprite>> OpponentSprite;
-
-    UIObj CanvasObj;
 
     // ---- run state (not set in the scene) ----
     float health = 100;
     int reSpawnCount = 0;
-    bool IsJumping = false, isCarCrash = false, isNOSEmpty = false, isGameStarted = false, isBoxDestroy = false,
-         isBrakePress = false, isRaceBtnPress = false, MagnetActive = false, FreeMode = false;
-    Ref<Transform> PreviousCheckPoint;
+    bool isGameStarted = false, isBrakePress = false, isRaceBtnPress = false;   // the others: RunContext
     RoutineHandle routineHandle;   // the running mode cutscene
-    Ref<Transform> CampPos;
     SceneEvent OC;
     std::string sceneStr, value;
 
     static void reflect(TypeInfo<MainScript>& t);
 
     // Helpers shared by the topics.
-    VehicleController* playerController() const;   // the kit controller of `Player`, or null
     Rigidbody* playerBody() const;
     void freezePlayer();                            // kinematic, no velocity
 

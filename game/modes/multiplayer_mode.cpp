@@ -3,7 +3,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/vehicle/ai_driver.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -15,7 +15,7 @@ void MultiplayerMode::start() {
     }
     if (auto* r = getComponent<MeshRenderer>()) r->setEnabled(false);
     if (auto* c = getComponent<MeshCollider>()) c->setEnabled(false);
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (ms && ms->Opponent && Waypoints)
         if (auto* ai = ms->Opponent->getComponent<AIDriver>()) ai->setRoute(Waypoints.get());
     if (FinishTrigger) FinishTrigger->setActive(true);

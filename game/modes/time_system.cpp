@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/ui/text.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -27,14 +27,14 @@ void TimeSystem::SetTime(float t) {
     // The heads-up display shows the granted time from the moment it is granted, not only from
     // the first tick (the countdown may start seconds later).
     timeFormat = format(time);
-    if (MainScript* ms = MainScript::Instance(); ms && ms->CanvasObj.TimeText) ms->CanvasObj.TimeText->text = timeFormat;
+    if (RunContext* ms = RunContext::current(); ms && ms->CanvasObj.TimeText) ms->CanvasObj.TimeText->text = timeFormat;
 }
 
 void TimeSystem::TimeStopResume(bool value) { check = value; }
 
 void TimeSystem::UpdateTime() {
     if (!check) return;
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     // Free mode and derby runs set FreeMode; the race and the derby have no countdown either.
     if (ms && ms->FreeMode) return;
     const int mode = DataStorage::Current_Mode();
@@ -52,7 +52,7 @@ void TimeSystem::UpdateTime() {
 
 void TimeSystem::timeConsume() {
     timeFormat = format(timeConsumed());
-    if (MainScript* ms = MainScript::Instance(); ms && ms->CanvasObj.LCTimeText)
+    if (RunContext* ms = RunContext::current(); ms && ms->CanvasObj.LCTimeText)
         ms->CanvasObj.LCTimeText->text = timeFormat;
 }
 

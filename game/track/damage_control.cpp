@@ -12,7 +12,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/direction_arrow.hpp"
 #include "game/track/pickups.hpp"
@@ -69,7 +69,7 @@ Routine DamageControl::entryRoutine(Ref<GameObject> otherRef) {
     if (player && tag == "generateBalls") disableBox(*otherRef);
     if (player && tag == "Magnet") {
         otherRef->setActive(false);
-        if (MainScript* ms = trackController()) ms->MagnetActive = true;
+        if (RunContext* ms = RunContext::current()) ms->MagnetActive = true;
     }
     if (player && tag == "woodBox") {
         const bool waitFrame = otherRef->name() == "boxPosition" || otherRef->name() == "woodBox";
@@ -104,7 +104,7 @@ void DamageControl::Exit(GameObject* other) {
     if (ownIs("Player") && other->compareTag("generateBoxCollider")) {
         if (PropeGenerationScript::instance) PropeGenerationScript::instance->propeFlag = true;
         disableBox(*other);
-        if (MainScript* ms = trackController()) ms->generateProper();
+        if (RunContext* ms = RunContext::current()) ms->generateProper();
     }
     if (other->compareTag("TargetPoint")) {
         BoxCollider* box = boxOf(*other);
@@ -118,7 +118,7 @@ void DamageControl::Exit(GameObject* other) {
 void DamageControl::TakeCoin(GameObject* coin) {
     if (!coin) return;
     CoinsCount += 1;
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     const int mode = DataStorage::Current_Mode();
     if ((mode == 0 || mode == kFreeMode) && ms && ms->CoinsCountText) ms->CoinsCountText->text = std::to_string(CoinsCount);
     if (ms) play(ms->coinSound);
@@ -145,7 +145,7 @@ Routine DamageControl::breakPropRoutine(Ref<GameObject> prop, bool waitFrame) {
 }
 
 void DamageControl::breakPropNow(GameObject& prop) {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     // A prop broke less than 0.1 s ago: this one (or the same one again) is ignored.
     if (ms && ms->isBoxDestroy) return;
     if (PropeGenerationScript::instance) PropeGenerationScript::instance->propeFlag = true;
@@ -180,7 +180,7 @@ void DamageControl::FanBlast() {
     GameObject* hidden = childAt(*grand, 0);
     if (!hidden) return;
     hidden->setActive(false);
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms) play(ms->planeBlastSound);
     if (SoundManager* sm = SoundManager::Instance()) play(sm->MusicSource);
     if (ms && ms->fadeLayer) ms->fadeLayer->setActive(true);
@@ -195,7 +195,7 @@ Routine DamageControl::planeBlastRoutine(Ref<GameObject> part) {
     GameObject* grand = parent ? parentOf(*parent) : nullptr;
     if (!grand) co_return;
     playParticles(childAt(*grand, 1));
-    if (MainScript* ms = trackController()) play(ms->planeBlastSound);
+    if (RunContext* ms = RunContext::current()) play(ms->planeBlastSound);
     Ref<GameObject> plane = parent;
     co_await WaitForSeconds(0.5f);
     if (plane) plane->setActive(false);
@@ -203,7 +203,7 @@ Routine DamageControl::planeBlastRoutine(Ref<GameObject> part) {
 
 void DamageControl::DrumsScatter(GameObject* drums) {
     if (!drums) return;
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms) {
         const int v = DataStorage::current_vehicle();
         if (v >= 0 && v < int(ms->AllPlayers.size()) && ms->AllPlayers[size_t(v)])
@@ -220,7 +220,7 @@ void DamageControl::DrumsScatter(GameObject* drums) {
 
 void DamageControl::FanRingCollapse(GameObject* ring) {
     if (!ring) return;
-    if (MainScript* ms = trackController()) play(ms->fanBreakingSound);
+    if (RunContext* ms = RunContext::current()) play(ms->fanBreakingSound);
     if (auto* rb = getComponent<Rigidbody>()) rb->setConstraints(RigidbodyConstraints::None);
     GameObject* parent = parentOf(*ring);
     GameObject* fan = parent ? childAt(*parent, 0) : nullptr;

@@ -4,7 +4,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/track_common.hpp"
 
@@ -32,20 +32,20 @@ void FailControll::onTriggerEnter(Collider& other) {
 }
 
 void FailControll::PropFell(GameObject* prop) {
-    if (MainScript* ms = trackController()) ms->generateProper();
+    if (RunContext* ms = RunContext::current()) ms->generateProper();
     if (prop) destroy(prop);
 }
 
 void FailControll::PlayerFell() {
     if (DataStorage::level_complete || DataStorage::Level_Fail) return;
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms) return;
     ms->isCarCrash = true;
     ms->ReSpawnByVideo();
 }
 
 void FailControll::OpponentFell() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms || !ms->Opponent) return;
     stillDynamic(*ms->Opponent);
     startRoutine(putOpponentBack(), "putOpponentBack");
@@ -53,7 +53,7 @@ void FailControll::OpponentFell() {
 
 Routine FailControll::putOpponentBack() {
     co_await WaitForSeconds(1.0f);
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms || !ms->Opponent) co_return;
     GameObject& opp = *ms->Opponent;
     auto* ai = opp.getComponent<AIDriver>();
@@ -82,7 +82,7 @@ void CheckPointController::onTriggerEnter(Collider& other) {
 }
 
 void CheckPointController::Take() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms && ms->checkPointSound2) ms->checkPointSound2->play();
     OnEnteringCheckpoint.invoke();
     if (auto* c = getComponent<Collider>()) c->setEnabled(false);

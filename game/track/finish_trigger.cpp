@@ -11,7 +11,7 @@
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ostavo_initialization.hpp"
@@ -47,18 +47,18 @@ void FinishTrigger::onTriggerExit(Collider& other) { contacts_.exit(contactObjec
 
 void FinishTrigger::update() {
     if (!LevelCompleteCamPos) return;
-    if (MainScript* ms = controller_.get()) ms->CampPos = LevelCompleteCamPos;
+    if (RunContext* ms = controller_.get()) ms->CampPos = LevelCompleteCamPos;
 }
 
 void FinishTrigger::PlayerFinished() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms && ms->powerUpSound) ms->powerUpSound->stop();
     if (DataStorage::MultiPlayerMode) return raceFinish();
     if (DataStorage::level_complete) return;
     invoke("StopVehicle", 0.5f);
     if (ms) {
         ms->CampPos = LevelCompleteCamPos;
-        ms->startRoutine(ms->stairsFinish(), "stairsFinish");
+        ms->startStairsFinish();
     }
     try {
         if (ms) ms->OnLevelComplete(Delay);
@@ -75,7 +75,7 @@ void FinishTrigger::OpponentFinished() {
         DataStorage::EnemyWinn = true;
         BoolianSet = true;
     }
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     stopOpponent(ms ? ms->Opponent.get() : nullptr, false);
 }
 
@@ -85,14 +85,14 @@ void FinishTrigger::raceFinish() {
         BoolianSet = true;
     }
     startRoutine(raceResult(), "raceResult");
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms) return;
     if (ms->CanvasObj.GamePlayScreen) ms->CanvasObj.GamePlayScreen->setActive(false);
     stopOpponent(ms->Opponent.get(), true);
 }
 
 Routine FinishTrigger::raceResult() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms) co_return;
     std::shared_ptr<Sprite> opponentSprite;
     const int oi = PVPModeLoading::OpponentIndex;
@@ -104,7 +104,7 @@ Routine FinishTrigger::raceResult() {
     if (ms->MultiPlayerLosserName) ms->MultiPlayerLosserName->text = lost ? "YOU" : DataStorage::OpponentName;
     OstavoInitialization::LogEvent("PVP_Lvl" + std::to_string(DataStorage::current_MultiLVl()) + (lost ? "Fail" : "Win"));
     co_await WaitForSeconds(2.5f);
-    ms = trackController();
+    ms = RunContext::current();
     if (!ms) co_return;
     if (ms->NosSound) ms->NosSound->gameObject().setActive(false);
     if (VehicleController* vc = ms->playerController()) vc->engineVolume = 0;
@@ -115,14 +115,14 @@ Routine FinishTrigger::raceResult() {
 }
 
 void FinishTrigger::StopVehicle() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms && ms->Player) ms->Player->transform().setRotation(Quat(1, 0, 0, 0));
 }
 
 void FinishTrigger::Wait() { OnHittingFinishTrigger.invoke(); }
 
 void FinishTrigger::setActiveFalseLevel() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms) return;
     const int level = DataStorage::current_level();
     if (level >= 0 && level < int(ms->GameThings.size()) && ms->GameThings[size_t(level)].Obj)

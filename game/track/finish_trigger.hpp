@@ -2,6 +2,7 @@
 // The finish line: level complete, or in a race the decision of the winner and the result screen.
 #include "engine/core/behaviour.hpp"
 #include "game/track/track_common.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 
@@ -28,7 +29,7 @@ public:
 
 private:
     void raceFinish();
-    ControllerLink controller_;   // for the copy every frame
+    RunLink controller_;   // for the copy every frame
     ContactSet contacts_;
     Routine raceResult();
 };

@@ -8,7 +8,7 @@
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/vehicle_speed.hpp"
 
@@ -28,7 +28,7 @@ void setButtonOn(GameObject* obj, bool on) {
 Ref<isNOSEnabledScript> isNOSEnabledScript::instance;
 
 GameObject* isNOSEnabledScript::nitroButton() {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (!ms || !ms->NOSFillBar) return nullptr;
     Transform* parent = ms->NOSFillBar->transform().parent();
     Transform* grand = parent ? parent->parent() : nullptr;
@@ -37,11 +37,11 @@ GameObject* isNOSEnabledScript::nitroButton() {
 
 void isNOSEnabledScript::setButtonsInteractable(bool on) {
     setButtonOn(nitroButton(), on);
-    if (MainScript* ms = MainScript::Instance(); ms && ms->NOSFillBar) setButtonOn(&ms->NOSFillBar->gameObject(), on);
+    if (RunContext* ms = RunContext::current(); ms && ms->NOSFillBar) setButtonOn(&ms->NOSFillBar->gameObject(), on);
 }
 
 GameObject* isNOSEnabledScript::vehicleChild(const char* name) {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (!ms) return nullptr;
     GameObject* car = nullptr;
     const int v = DataStorage::current_vehicle();
@@ -73,7 +73,7 @@ void isNOSEnabledScript::setTopSpeed(float kmh) {
 }
 
 void isNOSEnabledScript::setMaximumFieldOfView(float degrees) {
-    if (MainScript* ms = MainScript::Instance(); ms && ms->Camera) ms->Camera->setMaximumFieldOfView(degrees);
+    if (RunContext* ms = RunContext::current(); ms && ms->Camera) ms->Camera->setMaximumFieldOfView(degrees);
 }
 
 void isNOSEnabledScript::awake() { instance = this; }
@@ -94,7 +94,7 @@ void isNOSEnabledScript::OnPointerDown() {
     // Hidden nitro controls cannot be pressed.
     if (!enabled()) return;
     isNOSBtnPressed = true;
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (!ms) return;
     if (ms->isNOSEmpty) {
         setButtonsInteractable(false);
@@ -114,7 +114,7 @@ void isNOSEnabledScript::OnPointerDown() {
 }
 
 void isNOSEnabledScript::OnPointerUp() {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (ms && ms->NOSBtnParticles) ms->NOSBtnParticles->stop();
     if (ms && ms->powerUpSound) ms->powerUpSound->stop();
     isNOSBtnPressed = false;
@@ -145,7 +145,7 @@ void isNOSEnabledScript::EndNitro() {
 }
 
 void isNOSEnabledScript::NitroControls(bool on) {
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (ms && ms->NOSFillBar) ms->NOSFillBar->setEnabled(on);
     GameObject* button = instance ? &instance->gameObject() : nitroButton();
     if (!button) return;

@@ -8,7 +8,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
 #include "game/track/track_common.hpp"
@@ -35,7 +35,7 @@ float speedOf(GameObject& vehicle) {
 } // namespace
 
 void JumpControl::start() {
-    if (MainScript* ms = trackController())
+    if (RunContext* ms = RunContext::current())
         if (ms->Camera) FC = ms->Camera->fixedPoint;
 }
 
@@ -44,7 +44,7 @@ void JumpControl::onDestroy() {
 }
 
 void JumpControl::JumpStart() {
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (ms && ms->autoJumpSound) ms->autoJumpSound->play();
     canfollow = true;
     if (!FC && ms && ms->Camera) FC = ms->Camera->fixedPoint;
@@ -114,12 +114,12 @@ void JumpControl::landed() {
         }
     }
     if (v->compareTag("Player"))
-        if (MainScript* ms = trackController()) ms->JumpAction(false);
+        if (RunContext* ms = RunContext::current()) ms->JumpAction(false);
 }
 
 void JumpControl::update() {
     if (!canfollow || !LandingPos || !FC) return;
-    MainScript* ms = trackController();
+    RunContext* ms = RunContext::current();
     if (!ms || ms->IsJumping) return;
     t = 0.2f;
     const Vec3 p = FC->position() + (LandingPos->position() - FC->position()) * t;

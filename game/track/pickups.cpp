@@ -3,7 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/anim/tween.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/damage_control.hpp"
 #include "game/track/track_common.hpp"
@@ -33,7 +33,7 @@ void CoinsMagnet::update() {
     if (!dc || !dc->MagnetPuller) return;
     const float d = glm::length(transform().position() - dc->MagnetPuller->position());
     if (d >= kPullRadius) return;
-    MainScript* ms = controller_.get();
+    RunContext* ms = controller_.get();
     if (!ms || !ms->MagnetActive) return;
     SetDestination();
     if (d < kTakenRadius) gameObject().setActive(false);
@@ -50,7 +50,7 @@ void AutoDestroyScript::onEnable() {
 }
 
 void AutoDestroyScript::ClearBoxDestroy() {
-    if (MainScript* ms = trackController()) ms->isBoxDestroy = false;
+    if (RunContext* ms = RunContext::current()) ms->isBoxDestroy = false;
 }
 
 void AutoDestroyScript::DestroyProp() { destroy(&gameObject()); }

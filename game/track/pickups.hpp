@@ -3,6 +3,7 @@
 // broken prop.
 #include "engine/core/behaviour.hpp"
 #include "game/track/track_common.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 
@@ -22,7 +23,7 @@ public:
     static void reflect(TypeInfo<CoinsMagnet>& t);
 
 private:
-    ControllerLink controller_;
+    RunLink controller_;
 };
 
 // On each breakable prop, disabled until the prop breaks.

@@ -1,6 +1,6 @@
 #include "game/track/prope_generation_script.hpp"
 
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 
@@ -15,7 +15,7 @@ void PropeGenerationScript::onTriggerEnter(Collider&) {
     // A prop owed while airborne appears at the touch-down.
     if (propeFlag) {
         propeFlag = false;
-        if (MainScript* ms = MainScript::Instance()) ms->generateProper();
+        if (RunContext* ms = RunContext::current()) ms->generateProper();
     }
 }
 

@@ -4,21 +4,10 @@
 #include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/gameplay/main_script.hpp"
 
 namespace game {
 
 using namespace engine;
-
-MainScript* trackController() { return MainScript::Instance(); }
-
-MainScript* ControllerLink::get() {
-    if (!ms_ && Time::time() >= nextLookup_) {
-        ms_ = MainScript::Instance();
-        nextLookup_ = Time::time() + 0.5f;
-    }
-    return ms_.get();
-}
 
 GameObject& contactObject(Collider& other) {
     GameObject& g = other.gameObject();

@@ -14,23 +14,6 @@ class Transform;
 
 namespace game {
 
-class MainScript;
-
-// The running gameplay controller, or null (a level loaded alone in the validator or the viewer).
-// Without a controller the lookup walks every object, so per-frame callers ask last.
-MainScript* trackController();
-
-// The controller for behaviours that ask every frame: kept once found; while there is none it is
-// looked for again twice a second, not every frame.
-class ControllerLink {
-public:
-    MainScript* get();
-
-private:
-    engine::Ref<MainScript> ms_;
-    float nextLookup_ = -1;
-};
-
 // What a contact touched: the collider's object, or, when that part is untagged, the body it
 // belongs to (a vehicle's chassis collider sits on an untagged child of the tagged vehicle).
 engine::GameObject& contactObject(engine::Collider& other);

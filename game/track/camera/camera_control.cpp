@@ -1,13 +1,13 @@
 #include "game/track/camera/camera_control.hpp"
 
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/camera/vehicle_camera_controller.hpp"
 
 namespace game {
 
 GameObject* CameraControl::vehicle() {
     if (!player_view_angle)
-        if (MainScript* ms = MainScript::Instance()) player_view_angle = ms->Player;
+        if (RunContext* ms = RunContext::current()) player_view_angle = ms->Player;
     return player_view_angle.get();
 }
 
@@ -18,7 +18,7 @@ Transform* CameraControl::viewpoint(int i) {
 }
 
 void CameraControl::start() {
-    if (MainScript* ms = MainScript::Instance()) player_view_angle = ms->Player;
+    if (RunContext* ms = RunContext::current()) player_view_angle = ms->Player;
     SetCamera();
     invoke("EnableCameraView", kEnableDelay);
 }

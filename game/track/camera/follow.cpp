@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -11,7 +11,7 @@ void Follow::lateUpdate() {
     if (ForceStop && DataStorage::level_complete) return;
     Transform* target = Target.get();
     if (!target)
-        if (MainScript* ms = MainScript::Instance(); ms && ms->Player) target = &ms->Player->transform();
+        if (RunContext* ms = RunContext::current(); ms && ms->Player) target = &ms->Player->transform();
     if (!target) return;
     const Vec3 own = transform().position(), at = target->position() + Offset;
     destination = Vec3(FollowX ? at.x : own.x, FollowY ? at.y : own.y, FollowZ ? at.z : own.z);

@@ -3,7 +3,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/track_common.hpp"
 
@@ -11,7 +11,7 @@ namespace game {
 
 void vehicleAngularDragControl::onTriggerEnter(Collider& other) {
     if (!contactObject(other).compareTag("Player")) return;
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (DataStorage::current_level() == 2 && ms && ms->Mcamera)
         if (auto* anim = ms->Mcamera->getComponent<Animator>()) anim->setEnabled(false);
     Rigidbody* entering = other.attachedRigidbody();

@@ -6,7 +6,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script.hpp"
+#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/track_common.hpp"
 #include "game/track/vehicle_speed.hpp"
@@ -32,7 +32,7 @@ bool Vehicle_change::swapTo(GameObject& entering, int drawn) {
     auto* oldBody = old->getComponent<Rigidbody>();
     const Vec3 velocity = oldBody ? oldBody->velocity() : Vec3(0);
 
-    MainScript* ms = MainScript::Instance();
+    RunContext* ms = RunContext::current();
     if (ms) ms->Player = Vehicle.get();
     destroy(old);
 
