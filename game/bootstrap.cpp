@@ -18,12 +18,12 @@
 #include "game/progress/data_storage.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kGamePlay = "GamePlay";
 // How long the direct way in waits for the extra-track pack before it starts the run regardless.
 constexpr float kPackWaitSeconds = 20.0f;
 
@@ -75,10 +75,10 @@ bool intSetting(const char* key, int& out, std::string& error) {
 }
 
 bool needsPack(const DirectEntry& e) {
-    if (e.mode == 6 || e.mode == 7) return false;
-    if (e.mode == 5) return true;   // the race tracks are mostly pack tracks; the scene maps them
+    if (e.mode == Mode::Free || e.mode == Mode::Derby) return false;
+    if (e.mode == Mode::Pvp) return true;   // the race tracks are mostly pack tracks; the scene maps them
     const bool inRange = e.level >= ConstantValues::LowerBoundary && e.level <= ConstantValues::UpperBoundary;
-    return !(inRange || (e.mode == 2 && e.level == 27));
+    return !(inRange || (e.mode == Mode::Jungle && e.level == Levels::kInstalledExtra));
 }
 
 bool packSettled() {
@@ -100,7 +100,7 @@ public:
             Log::info("bootstrap: direct way in: mode " + std::to_string(entry.mode) + ", level " +
                       std::to_string(entry.level) + ", vehicle " + std::to_string(entry.vehicle));
             if (needsPack(entry) && !packSettled()) startRoutine(WaitForPack(), "WaitForPack");
-            else SceneManager::loadScene(kGamePlay);
+            else SceneManager::loadScene(Scenes::kGamePlay);
             return;
         }
         if (!error.empty()) Log::error("bootstrap: " + error + "; starting normally");
@@ -121,7 +121,7 @@ private:
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(kPackWaitSeconds * 1000));
         co_await WaitUntil([until] { return packSettled() || std::chrono::steady_clock::now() >= until; });
         if (!ConstantValues::AssetBundleLoaded) Log::warning("bootstrap: the extra-track pack is not open; starting the run anyway");
-        SceneManager::loadScene(kGamePlay);
+        SceneManager::loadScene(Scenes::kGamePlay);
     }
 };
 
@@ -140,17 +140,16 @@ bool readDirectEntry(DirectEntry& e, std::string& error) {
     int mode = -1, level = -1, vehicle = -1;
     if (!intSetting("debug.mode", mode, error)) return false;
     if (mode == -1) return false;
-    if (mode < 0 || mode > 7) {
+    if (mode < 0 || mode >= Mode::kCount) {
         error = "debug.mode: " + std::to_string(mode) + " is not a game mode (0..7, or -1 for the normal start)";
         return false;
     }
     if (!intSetting("debug.level", level, error) || !intSetting("debug.vehicle", vehicle, error)) return false;
 
     int first = 0, last = 0;
-    if (mode <= 4) first = 10 * mode, last = first + 9;
-    else if (mode == 5) first = 0, last = 19;
-    else if (mode == 6) first = last = 0;
-    else first = 50, last = 59;
+    if (mode == Mode::Pvp) first = 0, last = Levels::kRaceCount - 1;
+    else if (mode == Mode::Free) first = last = 0;
+    else first = Levels::firstOf(mode), last = Levels::lastOf(mode);
     if (level == -1) level = first;
     if (level < first || level > last) {
         error = "debug.level: " + std::to_string(level) + " is not a level of mode " + std::to_string(mode) +
@@ -168,8 +167,8 @@ bool readDirectEntry(DirectEntry& e, std::string& error) {
 
 void storeDirectEntry(const DirectEntry& e) {
     DataStorage::Current_Mode(e.mode);
-    DataStorage::MultiPlayerMode = e.mode == 5;
-    if (e.mode == 5) DataStorage::current_MultiLVl(e.level);
+    DataStorage::MultiPlayerMode = e.mode == Mode::Pvp;
+    if (e.mode == Mode::Pvp) DataStorage::current_MultiLVl(e.level);
     else DataStorage::current_level(e.level);
     DataStorage::current_vehicle(e.vehicle);
     if (e.vehicle < DataStorage::kGarageVehicles) {

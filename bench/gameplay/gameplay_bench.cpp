@@ -166,14 +166,7 @@ public:
     // The menus' choices for a run of `mode`, `level`, `vehicle`, the mode introductions seen, and the
     // run-long flags at their start-of-run values.
     static void choose(int mode, int level, int vehicle) {
-        DataStorage::level_complete = DataStorage::PvP_level_complete = DataStorage::Level_Fail = false;
-        DataStorage::IsPause = DataStorage::SurpriseLevel = DataStorage::MultiPlayerMode = false;
-        DataStorage::EnemyWinn = false;
-        DataStorage::sceneToBeLoadName.clear();
-        game::BusSelection::VideoVehicle = game::BusSelection::MenuSelected = false;
-        game::PVPModeLoading::OpponentIndex = 0;
-        game::TimeSystem::time = game::TimeSystem::TotalTime = 0;
-        game::TimeSystem::check = false;
+        DataStorage::resetRunFields();
         Time::setTimeScale(1);
         DataStorage::Current_Mode(mode);
         DataStorage::current_level(level);

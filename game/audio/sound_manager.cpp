@@ -7,12 +7,13 @@
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
 namespace {
 
-bool inGamePlay() { return SceneManager::activeSceneName() == "GamePlay"; }
+bool inGamePlay() { return SceneManager::activeSceneName() == Scenes::kGamePlay; }
 
 // The player's kit controller in a run, or null outside one.
 VehicleController* playerVehicle() {
@@ -54,7 +55,7 @@ void SoundManager::onDestroy() {
 void SoundManager::findEffectsSource() {
     sceneSeen_ = SceneManager::activeSceneName();
     engine::Camera* cam = nullptr;
-    if (sceneSeen_ == "GamePlay") {
+    if (sceneSeen_ == Scenes::kGamePlay) {
         if (RunContext* ms = RunContext::current(); ms && ms->Mcamera) cam = ms->Mcamera->getComponent<engine::Camera>();
     } else if (GameObject* main = GameObject::findWithTag("MainCamera")) {
         cam = main->getComponent<engine::Camera>();
@@ -85,7 +86,7 @@ void SoundManager::update() {
 
     const std::string& scene = sceneSeen_;
     std::shared_ptr<AudioClip> want;
-    if (scene == "GamePlay") {
+    if (scene == Scenes::kGamePlay) {
         MusicSource->pitch = 1;
         const bool complete = DataStorage::level_complete || DataStorage::PvP_level_complete;
         const bool failed = DataStorage::Level_Fail;
@@ -104,8 +105,8 @@ void SoundManager::update() {
             default: break;
             }
         }
-    } else if (scene == "MainMenu" || scene == "ModeSelection" || scene == "LevelSelection" || scene == "EnvSelection" ||
-               scene == "Selection") {
+    } else if (scene == Scenes::kMainMenu || scene == Scenes::kModeSelection || scene == Scenes::kLevelSelection || scene == Scenes::kEnvSelection ||
+               scene == Scenes::kSelection) {
         want = Music;
     }
     // A clip the scene did not provide keeps the music that plays.

@@ -1,7 +1,7 @@
 #pragma once
 // The numbering the whole game shares: modes, absolute level numbers, worlds and vehicles. Every
 // screen, the store and the gameplay scene speak these numbers (they are stored as plain ints), so
-// they are named here once and nowhere else. Header only, no dependencies: the bottom of game/.
+// they are named here once and nowhere else. Header only: game/common is the bottom of game/.
 
 namespace game {
 

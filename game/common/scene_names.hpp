@@ -1,6 +1,6 @@
 #pragma once
 // The names of the game's scenes, as scene files, the loading screen and DataStorage.sceneToBeLoadName
-// spell them. Header only, no dependencies: every folder of game/ may use it.
+// spell them. Header only: every folder of game/ may use it.
 
 namespace game::Scenes {
 

@@ -10,10 +10,9 @@
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/gameplay/main_script.hpp"
 #include "game/modes/time_system.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
 #include "game/track/prope_generation_script.hpp"
@@ -29,10 +28,6 @@ using Nitro = isNOSEnabledScript;
 constexpr float kGaugeDry = 0.05f;
 constexpr float kGaugeRearm = 0.4f;
 
-void show(const Ref<GameObject>& obj, bool on) {
-    if (obj && obj->activeSelf() != on) obj->setActive(on);
-}
-
 } // namespace
 
 void MainScript::update() {
@@ -47,7 +42,7 @@ void MainScript::update() {
             if (powerUpSound) powerUpSound->stop();
             if (nos && nos->flag) {
                 const int mode = DataStorage::Current_Mode();
-                Nitro::setTopSpeed(mode == 6 || mode == 7 ? 100.0f : 180.0f);
+                Nitro::setTopSpeed(mode == Mode::Free || mode == Mode::Derby ? 100.0f : 180.0f);
             }
             if (nos) nos->flag = false;
             if (ParticleSystem* lines = Nitro::speedLines(); lines && lines->isPlaying()) lines->stop();
@@ -179,7 +174,7 @@ void MainScript::JumpAction(bool Action) {
 }
 
 void MainScript::RotateSky() {
-    if (DataStorage::Current_Env() == 1) RenderSettings::setSkyboxRotation(Time::realtimeSinceStartup());
+    if (DataStorage::Current_Env() == World::Galaxy) RenderSettings::setSkyboxRotation(Time::realtimeSinceStartup());
 }
 
 void MainScript::generateProper() {

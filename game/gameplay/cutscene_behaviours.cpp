@@ -16,6 +16,8 @@
 #include "game/gameplay/main_script.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
+#include "game/common/show.hpp"
 
 namespace game {
 
@@ -34,8 +36,6 @@ const char* const kModeNames[5] = {"RAMP", "DRAGON", "JUNGLE", "STUNT", "SCI-FI"
 void hide(std::string_view name) {
     if (GameObject* g = GameObject::find(name)) g->setActive(false);
 }
-
-bool shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 
 // The camera looks from `pose.position` at `pose.target`; a degenerate pose keeps the old rotation.
 void apply(Transform& cam, const CameraPose& pose) {
@@ -87,7 +87,7 @@ void AnimationControlScript::skipTuttorialFun() {
     MainScript* ms = MainScript::Instance();
     if (!ms) return;
     const int level = DataStorage::current_level();
-    if (DataStorage::Current_Mode() == 0) {
+    if (DataStorage::Current_Mode() == Mode::Ramp) {
         if (level >= 0 && size_t(level) < ms->startingAnim.size() && ms->startingAnim[size_t(level)])
             ms->startingAnim[size_t(level)]->setActive(false);
         if (level == 5 || level == 2)

@@ -5,10 +5,9 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/vehicle/chase_camera.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/gameplay/cutscene_behaviours.hpp"
-#include "game/gameplay/main_script.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/ostavo_initialization.hpp"
 #include "game/track/spline_tweener.hpp"
@@ -16,21 +15,6 @@
 namespace game {
 
 namespace {
-
-bool isTrackMode(int mode) { return mode >= 0 && mode <= 4; }
-
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
-
-int prefInt(const std::string& key) {
-    PreferenceStore* p = PreferenceStore::current();
-    return p ? p->getInt(key, 0) : 0;
-}
-
-void setPrefInt(const std::string& key, int value) {
-    if (PreferenceStore* p = PreferenceStore::current()) p->setInt(key, value);
-}
 
 // The music that the introduction silenced plays again at the player's volume.
 void resumeMusic() {
@@ -56,8 +40,8 @@ static Ref<GameObject>* modeCutSceneField(MainScript& ms, int mode) {
 void MainScript::startModeCutScene(int mode) {
     Ref<GameObject>* intro = modeCutSceneField(*this, mode);
     if (!intro) return;
-    setActive(CanvasObj.GamePlayScreen, false);
-    setActive(*intro, true);
+    show(CanvasObj.GamePlayScreen, false);
+    show(*intro, true);
     if (Camera) Camera->gameObject().setActive(false);
     if (SoundManager* sm = SoundManager::Instance(); sm && sm->AudioObject) {
         sm->AudioObject->stop();
@@ -68,21 +52,21 @@ void MainScript::startModeCutScene(int mode) {
 
 Routine MainScript::EndModeCutScene() {
     const int mode = DataStorage::Current_Mode();
-    if (!isTrackMode(mode)) {
+    if (!Mode::isTrack(mode)) {
         AfterEndModeCutScene();
         co_return;
     }
     const std::string key = modeCutSceneKey(mode);
     // The scene start plays the introduction exactly when the key is 0; any other value counts as
     // seen here too, so the run never waits behind an introduction that is not on screen.
-    if (prefInt(key) == 0) {
+    if (DataStorage::getInt(key) == 0) {
         // The first mode's introduction counts as seen at once: a player who leaves during it is not
         // shown it again. The others count only once they have played to the end.
-        if (mode == 0) setPrefInt(key, 1);
+        if (mode == Mode::Ramp) DataStorage::setInt(key, 1);
         co_await WaitForSeconds(modeIntroSeconds(mode));
-        if (mode != 0) setPrefInt(key, 1);
+        if (mode != Mode::Ramp) DataStorage::setInt(key, 1);
     }
-    setActive(*modeCutSceneField(*this, mode), false);
+    show(*modeCutSceneField(*this, mode), false);
     resumeMusic();
     AfterEndModeCutScene();
 }
@@ -103,8 +87,8 @@ void MainScript::SkipModeCutSceneByVideoAd() {
     if (!isRoutineRunning(routineHandle)) return;
     const int mode = DataStorage::Current_Mode();
     if (Ref<GameObject>* intro = modeCutSceneField(*this, mode)) {
-        setPrefInt(modeCutSceneKey(mode), 1);
-        setActive(*intro, false);
+        DataStorage::setInt(modeCutSceneKey(mode), 1);
+        show(*intro, false);
     }
     resumeMusic();
     stopRoutine(routineHandle);
@@ -117,23 +101,23 @@ Routine MainScript::CutsceneQuill() {
     const float length = levelIntroSeconds(level);
     if (length < 0) co_return;
     co_await WaitForSeconds(length);
-    if (level == 2) setActive(CutScenelvl3, false);
-    else setActive(CutsceneObj, false);
-    if (DataStorage::Current_Mode() == 0 && level >= 0 && size_t(level) < startingAnim.size())
-        setActive(startingAnim[size_t(level)], true);
+    if (level == 2) show(CutScenelvl3, false);
+    else show(CutsceneObj, false);
+    if (DataStorage::Current_Mode() == Mode::Ramp && level >= 0 && size_t(level) < startingAnim.size())
+        show(startingAnim[size_t(level)], true);
     skipBtnFun();   // stops this routine by name; it still runs to its end here
-    setActive(skipBtn, false);
+    show(skipBtn, false);
 }
 
 void MainScript::skipBtnFun() {
     if (!SplineTweener::destroyObjAcrion.empty()) SplineTweener::destroyObjAcrion.invoke();
     if (DataStorage::current_level() == 1 && Player && !Player->activeSelf()) Player->setActive(true);
-    setActive(CutsceneObj, false);
-    setActive(CutScenelvl3, false);
-    setActive(skipBtn, false);
+    show(CutsceneObj, false);
+    show(CutScenelvl3, false);
+    show(skipBtn, false);
     stopRoutine("CutsceneQuill");
     StartGame();
-    setActive(fadeLayer, true);
+    show(fadeLayer, true);
 }
 
 void MainScript::startEndModeCutScene() { routineHandle = startRoutine(EndModeCutScene(), "EndModeCutScene"); }

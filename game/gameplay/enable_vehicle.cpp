@@ -5,8 +5,9 @@
 
 #include "engine/io/resources.hpp"
 #include "game/gameplay/main_script.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
@@ -44,13 +45,13 @@ void EnableVehicle::onEnable() {
 void EnableVehicle::SetVehicleNow() {
     DataStorage::LastMenuSelectedCar = DataStorage::current_vehicle();
     DataStorage::current_vehicle(DataStorage::CurrentCarToPlay);
-    BusSelection::VideoVehicle = true;
-    BusSelection::MenuSelected = true;
+    BusSelectionFlags::VideoVehicle = true;
+    BusSelectionFlags::MenuSelected = true;
     if (ObjectivePanel) {
         stopAllRoutines();
         Time::setTimeScale(1);
         Resources::clearCache();
-        SceneManager::loadScene("GamePlay");
+        SceneManager::loadScene(Scenes::kGamePlay);
         return;
     }
     MainScript* ms = MainScript::Instance();

@@ -4,13 +4,11 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/texture.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/common/show.hpp"
 
 namespace game {
 
 namespace {
-void show(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
 } // namespace
 
 void LevelProperties::awake() {

@@ -15,14 +15,13 @@
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/gameplay/main_script.hpp"
 #include "game/gameplay/materials_handling.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/modes/time_system.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
 #include "game/services/ostavo_initialization.hpp"
@@ -33,10 +32,6 @@ namespace game {
 namespace {
 
 constexpr float kSceneAmbientIntensity = 1.0f;   // the gameplay scene's own light
-
-void show(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
 
 template <class T>
 T* at(std::vector<T>& list, int i) {
@@ -57,7 +52,7 @@ std::string levelFolder(int mode) {
 
 bool installed(int mode, int n) {
     if (n >= ConstantValues::LowerBoundary && n <= ConstantValues::UpperBoundary) return true;
-    return (mode == 2 || mode == 5) && n == 27;
+    return (mode == Mode::Jungle || mode == Mode::Pvp) && n == 27;
 }
 
 // The camera component of the main camera object.
@@ -117,7 +112,7 @@ GameObject* MainScript::loadLevelObject(int mode, int n) {
 void MainScript::AfterEndModeCutScene() {
     show(CanvasObj.MainCavas, true);
     Time::setTimeScale(1);
-    if (BusSelection::VideoVehicle) show(rewardVideoObjButton, false);
+    if (BusSelectionFlags::VideoVehicle) show(rewardVideoObjButton, false);
     if (VehicleInput* in = VehicleInput::current()) in->controllerTypeMobile = true;
 
     const int mode = DataStorage::Current_Mode();
@@ -144,7 +139,7 @@ void MainScript::AfterEndModeCutScene() {
         return true;
     };
 
-    if (mode == 0) {
+    if (mode == Mode::Ramp) {
         GameObject* obj = loadLevelObject(0, level);
         if (place(obj, level, true) && Device::memoryMB() <= 1999) {
             // Looked up in the level itself: at the scene's start the world around it may not be
@@ -155,11 +150,11 @@ void MainScript::AfterEndModeCutScene() {
         }
     } else if (mode >= 1 && mode <= 4) {
         GameObject* obj = loadLevelObject(mode, level);
-        if (mode == 3) show(CanvasObj.ProgressBar, false);
+        if (mode == Mode::Stunt) show(CanvasObj.ProgressBar, false);
         if (mode >= 2) enableMainCamera();
         overlayCanvas();
         place(obj, level, false);
-    } else if (mode == 5) {
+    } else if (mode == Mode::Pvp) {
         enableMainCamera();
         overlayCanvas();
         const int pvp = DataStorage::current_MultiLVl();
@@ -221,9 +216,9 @@ void MainScript::AfterEndModeCutScene() {
         }
     }
 
-    if (mode == 6 || mode == 7) {
+    if (mode == Mode::Free || mode == Mode::Derby) {
         show(Player, true);
-        if (mode == 7) show(MiniMapCanvas, true);
+        if (mode == Mode::Derby) show(MiniMapCanvas, true);
         VehicleController* vc = VehicleController::current();
         if (!vc) vc = playerController();
         if (vc) vc->maxspeed = 100;
@@ -242,11 +237,11 @@ Routine MainScript::SetupGame() {
             placeAt(Player.get(), d->StartingPosition.get());
             PreviousCheckPoint = d->StartingPosition;
         }
-    } else if (mode == 6 || mode == 7) {
+    } else if (mode == Mode::Free || mode == Mode::Derby) {
         show(AreenaEnv, true);
-        show(FreeModeEnv, mode == 6);
-        show(DerbiModeEnv, mode == 7);
-        if (mode == 7) {
+        show(FreeModeEnv, mode == Mode::Free);
+        show(DerbiModeEnv, mode == Mode::Derby);
+        if (mode == Mode::Derby) {
             show(PlayerHealth, true);
             if (FreemodeManager* fm = FreemodeManager::Instance()) show(fm->CoinParent, false);
         }
@@ -263,7 +258,7 @@ Routine MainScript::SetupGame() {
     }
     if (DataStorage::MultiPlayerMode) placeAt(Opponent.get(), OpponentStartingPos.get());
 
-    if (mode == 0) {
+    if (mode == Mode::Ramp) {
         show(skipBtn, false);
     } else if (Player) {
         if (Transform* s = Player->transform().find("sphereCollider")) destroy(&s->gameObject());
@@ -290,20 +285,20 @@ Routine MainScript::SetupGame() {
     if (TrackMaterial && env >= 0 && env < 4) putTrackTexture(*TrackMaterial, *trackTextures[env]);
     // The light lives for the whole program, not per scene: the other worlds take the scene's own
     // intensity back, or a world 5 or 6 run would leave its light on every later run.
-    RenderSettings::setAmbientIntensity(env == 5 ? 1.5f : env == 6 ? 0.5f : kSceneAmbientIntensity);
+    RenderSettings::setAmbientIntensity(env == World::Stunt ? 1.5f : env == World::SciFi ? 0.5f : kSceneAmbientIntensity);
 
     if (level > 4) {
         if (auto* mh = getComponent<MaterialsHandling>()) mh->MaterialUpdate(env);
         if (engine::Camera* c = cameraOf(Mcamera)) {
-            if (env == 0 || env == 1) c->farClipPlane = 2000;
-            else if (env == 2) c->farClipPlane = 30000;
+            if (env == World::City || env == World::Galaxy) c->farClipPlane = 2000;
+            else if (env == World::Mountain) c->farClipPlane = 30000;
         }
     }
     if (SoundManager* sm = SoundManager::Instance()) {
         sm->MusicHandling(true);
         sm->SoundHandling(true);
     }
-    if (mode == 1) {
+    if (mode == Mode::Dragon) {
         if (dragonModeSkyBox) RenderSettings::setSkybox(dragonModeSkyBox);
         if (TrackMaterial) putTrackTexture(*TrackMaterial, dragonTexture);
         show(dragonModeParticles, true);

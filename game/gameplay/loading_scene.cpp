@@ -6,6 +6,7 @@
 #include "engine/ui/image.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
@@ -15,13 +16,13 @@ Routine LoadingScene::Load() {
     std::string target = DataStorage::sceneToBeLoadName;
     if (!SceneManager::hasScene(target)) {
         // A stuck loading screen is the worst outcome: fall back to the main menu when there is one.
-        const std::string fallback = "MainMenu";
+        const std::string fallback = Scenes::kMainMenu;
         Log::error("Loading: no scene \"" + target + "\" (DataStorage.sceneToBeLoadName)" +
                    (SceneManager::hasScene(fallback) ? "; going to \"" + fallback + "\"" : "; staying here"));
         if (!SceneManager::hasScene(fallback)) co_return;
         target = fallback;
     }
-    const bool gamePlay = target == "GamePlay";
+    const bool gamePlay = target == Scenes::kGamePlay;
     if (gamePlay)
         if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowInterstitial();
     co_await WaitForSeconds(gamePlay ? kGamePlayWait : kOtherWait);

@@ -1,6 +1,7 @@
 #include "game/gameplay/materials_handling.hpp"
 
 #include "engine/render/material.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -13,7 +14,7 @@ void TrackMaterialInfo::reflect(TypeInfo<TrackMaterialInfo>& t) {
 }
 
 void MaterialsHandling::MaterialUpdate(int mode) {
-    const bool galaxy = mode == 1;
+    const bool galaxy = mode == Mode::Dragon;
     for (const TrackMaterialInfo& info : mat_info) {
         if (!info.actual_mat) continue;
         const std::shared_ptr<Material>& from = galaxy ? info.galaxy_mat : info.city_mat;

@@ -11,62 +11,20 @@
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/gameplay/main_script.hpp"
-#include "game/menus/bus_selection.hpp"
-#include "game/menus/level_complete_ui.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/modes/time_system.hpp"
 #include "game/progress/cash_increment.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
 #include "game/services/ostavo_initialization.hpp"
+#include "game/gameplay/unlock_rules.hpp"
 
 namespace game {
 
 namespace {
-
-constexpr int kPvpMode = 5, kFreeMode = 6, kDerbyMode = 7;
-constexpr int kPvpLevels = 20;
-
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
-
-int prefInt(const char* key) {
-    PreferenceStore* s = PreferenceStore::current();
-    return s ? s->getInt(key) : 0;
-}
-
-void setPrefInt(const char* key, int v) {
-    if (PreferenceStore* s = PreferenceStore::current()) s->setInt(key, v);
-}
-
-// The level counter of a track mode (0 to 4) or the derby (7); -1 for modes without one.
-int modeCounter(int mode) {
-    switch (mode) {
-    case 0: return DataStorage::GetHowMuchLevelsUnlocked_Ramps();
-    case 1: return DataStorage::GetHowMuchLevelsUnlocked_Dragon();
-    case 2: return DataStorage::GetHowMuchLevelsUnlocked_Jungle();
-    case 3: return DataStorage::GetHowMuchLevelsUnlocked_Stunt();
-    case 4: return DataStorage::GetHowMuchLevelsUnlocked_Scifi();
-    case kDerbyMode: return DataStorage::GetHowMuchLevelsUnlocked_Derbi();
-    default: return -1;
-    }
-}
-
-void setModeCounter(int mode, int v) {
-    switch (mode) {
-    case 0: DataStorage::SetHowMuchLevelsUnlocked_Ramps(v); break;
-    case 1: DataStorage::SetHowMuchLevelsUnlocked_Dragon(v); break;
-    case 2: DataStorage::SetHowMuchLevelsUnlocked_Jungle(v); break;
-    case 3: DataStorage::SetHowMuchLevelsUnlocked_Stunt(v); break;
-    case 4: DataStorage::SetHowMuchLevelsUnlocked_Scifi(v); break;
-    case kDerbyMode: DataStorage::SetHowMuchLevelsUnlocked_Derbi(v); break;
-    default: break;
-    }
-}
 
 bool vehicleOneOwned() { return DataStorage::VehicleStatus(1) == 1; }
 
@@ -100,9 +58,9 @@ void openSettingUrl(const char* setting) {
 // ---- restoring after a trial or a surprise level ----
 
 void MainScript::restoreVehicle() {
-    if (!BusSelection::VideoVehicle) return;
+    if (!BusSelectionFlags::VideoVehicle) return;
     DataStorage::current_vehicle(DataStorage::LastMenuSelectedCar);
-    BusSelection::VideoVehicle = false;
+    BusSelectionFlags::VideoVehicle = false;
 }
 
 void MainScript::restoreSurpriseLevel() {
@@ -122,7 +80,7 @@ bool MainScript::goToScene(const std::string& scene) {
     }
     Time::setTimeScale(1);
     DataStorage::sceneToBeLoadName = scene;
-    SceneManager::loadScene("Loading");
+    SceneManager::loadScene(Scenes::kLoading);
     ++navigations;
     return true;
 }
@@ -133,8 +91,8 @@ void MainScript::OnLevelComplete(float t) {
     restoreVehicle();
     if (DataStorage::SurpriseLevel) {
         // A surprise level pays nothing and records nothing; it only hands back the level it interrupted.
-        setActive(CanvasObj.GamePlayScreen, false);
-        setActive(CanvasObj.SurpriseLevelComplete, true);
+        show(CanvasObj.GamePlayScreen, false);
+        show(CanvasObj.SurpriseLevelComplete, true);
         restoreSurpriseLevel();
         if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowInterstitial();
     } else {
@@ -143,8 +101,8 @@ void MainScript::OnLevelComplete(float t) {
         if (DataStorage::Level() < n + 1) DataStorage::Level(n + 1);
         DataStorage::level_complete = true;
         DataStorage::Stars(n, 3);
-        setActive(CanvasObj.GamePlayScreen, false);
-        if (DataStorage::Current_Mode() != kDerbyMode) TimeSystem::timeConsume();
+        show(CanvasObj.GamePlayScreen, false);
+        if (DataStorage::Current_Mode() != Mode::Derby) TimeSystem::timeConsume();
         AddReward();
         OstavoInitialization::LevelComplete(n);
         levelCompleteScreen(t);
@@ -157,10 +115,10 @@ void MainScript::AddReward() {
     const int mode = DataStorage::Current_Mode();
     int amount = 0;
     std::string shown;
-    if (mode == kPvpMode) {
+    if (mode == Mode::Pvp) {
         amount = DataStorage::EnemyWinn ? 500 : 3000;
         shown = std::to_string(amount) + " $";
-    } else if (mode == kDerbyMode) {
+    } else if (mode == Mode::Derby) {
         amount = 3000;
         shown = "3000 $";
     } else {
@@ -178,16 +136,16 @@ void MainScript::AddReward() {
 }
 
 void MainScript::DoubleReward() {
-    setActive(CompleteScreen, true);
-    setActive(DoubleRewardDialog, false);
+    show(CompleteScreen, true);
+    show(DoubleRewardDialog, false);
     if (Buttons && !Buttons->activeSelf()) Buttons->setActive(true);
     if (rewardSound) rewardSound->play();
-    setActive(CanvasObj.DoubleReward, false);
+    show(CanvasObj.DoubleReward, false);
 
     const int mode = DataStorage::Current_Mode();
-    if (mode != kPvpMode) {
+    if (mode != Mode::Pvp) {
         int extra = 0, shown = 0;
-        if (mode == kDerbyMode) {
+        if (mode == Mode::Derby) {
             extra = 3000;
             shown = 6000;
         } else {
@@ -210,31 +168,32 @@ void MainScript::levelCompleteScreen(float t) {
     const int mode = DataStorage::Current_Mode();
     const int n = DataStorage::current_level();
     bool showPanel = true;
-    if (mode >= 0 && mode <= 4) {
-        if (n >= modeCounter(mode)) {
-            setModeCounter(mode, n + 1);
+    if (Mode::isTrack(mode)) {
+        if (n >= DataStorage::levelCounter(mode)) {
+            DataStorage::setLevelCounter(mode, n + 1);
             DataStorage::SetTotalLvlUnlocked(DataStorage::GetTotalLvlUnlocked() + 1);
         }
-        if (mode == 0 && n == 9) {
+        if (mode == Mode::Ramp && n == Levels::lastOf(Mode::Ramp)) {
             startRoutine(WaitAndActive(t, CanvasObj.StuntModeComplete, true));
-            DataStorage::Mode5Availability(1);
-            if (DataStorage::GetHowMuchLevelsUnlocked_Scifi() <= 40) DataStorage::SetHowMuchLevelsUnlocked_Scifi(40);
+            DataStorage::modeAvailability(Mode::SciFi, 1);
+            const int first = Levels::firstOf(Mode::SciFi);
+            if (DataStorage::GetHowMuchLevelsUnlocked_Scifi() <= first) DataStorage::SetHowMuchLevelsUnlocked_Scifi(first);
         }
-    } else if (mode == kPvpMode) {
+    } else if (mode == Mode::Pvp) {
         restoreVehicle();
         const int next = DataStorage::current_MultiLVl() + 1;
-        DataStorage::current_MultiLVl(next >= kPvpLevels ? 0 : next);
+        DataStorage::current_MultiLVl(next >= Levels::kRaceCount ? 0 : next);
         if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowInterstitial();
-        setActive(CanvasObj.MultiPlayerCompScreen, false);
-        setActive(CanvasObj.LevelCompleteScreen, true);
-        if (LevelCompleteUI::instance) LevelCompleteUI::instance->OpenCompleteButtons();
+        show(CanvasObj.MultiPlayerCompScreen, false);
+        show(CanvasObj.LevelCompleteScreen, true);
+        if (RunHooks::openCompleteButtons) RunHooks::openCompleteButtons();
         showPanel = false;
-    } else if (mode == kDerbyMode) {
-        setActive(CanvasObj.ProgressBar, false);
-        // The store keeps the counter below 60, so the last arena level leaves it at 59.
-        if (n >= modeCounter(mode)) setModeCounter(mode, n + 1);
-        if (n == 59) startRoutine(WaitAndActive(t, CanvasObj.StuntModeComplete, true));
-    } else if (mode == kFreeMode) {
+    } else if (mode == Mode::Derby) {
+        show(CanvasObj.ProgressBar, false);
+        // The store keeps the counter below the end of the derby, so the last arena level leaves it there.
+        if (n >= DataStorage::levelCounter(mode)) DataStorage::setLevelCounter(mode, n + 1);
+        if (n == Levels::kDerbyLast) startRoutine(WaitAndActive(t, CanvasObj.StuntModeComplete, true));
+    } else if (mode == Mode::Free) {
         showPanel = false;
     }
     if (showPanel) startRoutine(WaitAndActive(t, CanvasObj.LevelCompleteScreen, true));
@@ -242,56 +201,35 @@ void MainScript::levelCompleteScreen(float t) {
 }
 
 void MainScript::applyUnlockRules(int b) {
-    auto T = [] { return DataStorage::GetTotalLvlUnlocked(); };
-    if (DataStorage::GetHowMuchLevelsUnlocked_Ramps() == 3 && prefInt("NewWorld5") != 1) {
-        setPrefInt("newEnvUnlocked", 1);
-    } else if (T() == 5 && b >= 0 && b <= 5) {
-        if (b == 0) {
-            DataStorage::Mode2Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Dragon(10);
-        } else {
-            DataStorage::Mode1Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Ramps(0);
-        }
+    using namespace Unlocks;
+    const int T = DataStorage::GetTotalLvlUnlocked();
+    // The first world is announced by the ramp counter; it takes the place of the first mode opening.
+    const bool worldAnnounced =
+        DataStorage::GetHowMuchLevelsUnlocked_Ramps() == kFirstWorld && DataStorage::getInt("NewWorld5") != 1;
+    if (worldAnnounced) DataStorage::setInt("newEnvUnlocked", 1);
+    for (const ModeOpening& o : kModeOpenings) {
+        if (T != o.completions || b < 0 || b > o.featuredMax || (o.yieldsToWorld && worldAnnounced)) continue;
+        const int mode = b >= o.pickLow && b <= o.pickHigh ? o.picked : o.otherwise;
+        DataStorage::modeAvailability(mode, 1);
+        DataStorage::setLevelCounter(mode, Levels::firstOf(mode));
     }
-    if (T() == 6) {
-        setPrefInt("NewWorld7", 1);
-    } else if (T() == 7 && !vehicleOneOwned()) {
-        DataStorage::VehicleStatus(1, 1);
-    }
-    if (T() == 8) {
-        setPrefInt("NewWorld2", 1);
-    } else if (T() == 9 && b >= 0 && b <= 4) {
-        if (b <= 1) {
-            DataStorage::Mode3Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Jungle(20);
-        } else {
-            DataStorage::Mode2Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Dragon(10);
-        }
-    } else if (T() == 10 && b >= 0 && b <= 4) {
-        if (b >= 3) {
-            DataStorage::Mode3Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Jungle(20);
-        } else {
-            DataStorage::Mode5Availability(1);
-            DataStorage::SetHowMuchLevelsUnlocked_Scifi(40);
-        }
-    }
-    if (T() > 14) setPrefInt("FreeModeAvailable", 1);
+    for (const WorldFlag& w : kWorldFlags)
+        if (T == w.completions) DataStorage::setInt(w.key, 1);
+    if (T == kVehicleOne && !vehicleOneOwned()) DataStorage::VehicleStatus(1, 1);
+    if (T > kFreeModeAfter) DataStorage::setInt("FreeModeAvailable", 1);
 }
 
 void MainScript::MultplayerNextBtn() {
     TimeSystem::check = false;
-    setActive(CanvasObj.GamePlayScreen, false);
+    show(CanvasObj.GamePlayScreen, false);
     TimeSystem::timeConsume();
     AddReward();
     levelCompleteScreen(0);
 }
 
 void MainScript::OpenCompleteButtons() {
-    setActive(CompleteScreen, true);
-    setActive(DoubleRewardDialog, false);
+    show(CompleteScreen, true);
+    show(DoubleRewardDialog, false);
 }
 
 Routine MainScript::stairsFinish() {
@@ -313,12 +251,12 @@ Routine MainScript::WaitAndActive(float sec, Ref<GameObject> obj, bool action) {
 void MainScript::OnLevelFail(const std::string& reason, float t) {
     TimeSystem::check = false;
     DataStorage::Level_Fail = true;   // a failed run takes no more falls or offers until restarted
-    setActive(CanvasObj.GamePlayScreen, false);
+    show(CanvasObj.GamePlayScreen, false);
     int hint = -1;
     if (reason == "Time Up") hint = 0;
     else if (reason == "Low Health") hint = 1;
     else if (reason == "On Fall") hint = 2;
-    for (size_t i = 0; i < CanvasObj.failGuid.size(); ++i) setActive(CanvasObj.failGuid[i], int(i) == hint);
+    for (size_t i = 0; i < CanvasObj.failGuid.size(); ++i) show(CanvasObj.failGuid[i], int(i) == hint);
     if (VehicleController* vc = playerController()) vc->engineVolume = 0;
     if (SoundManager* sm = SoundManager::Instance()) sm->LevelFail();
     OstavoInitialization::LevelFail(DataStorage::current_level());
@@ -331,8 +269,8 @@ void MainScript::OnLevelFails() {
     DataStorage::Level_Fail = true;
     if (VehicleController* vc = playerController()) vc->engineVolume = 0;
     if (SoundManager* sm = SoundManager::Instance()) sm->LevelFail();
-    setActive(CanvasObj.LevelFailScreen, true);
-    setActive(CanvasObj.ReSpawnByVideoScreen, false);
+    show(CanvasObj.LevelFailScreen, true);
+    show(CanvasObj.ReSpawnByVideoScreen, false);
     hideSound(NosSound);
 }
 
@@ -341,16 +279,16 @@ void MainScript::OnLevelFails() {
 // At 3 completions a new world, at 7 vehicle 1: the popup shows and its continue button leads to the
 // world selection or the garage. False when T announces neither.
 bool MainScript::announceNewWorldOrVehicle(int T) {
-    if (T == 3) {
-        DataStorage::sceneToBeLoadName = "EnvSelection";
-        setPrefInt("newEnvUnlocked", 1);
-        setActive(newWorldOpenPopup, true);
+    if (T == Unlocks::kFirstWorld) {
+        DataStorage::sceneToBeLoadName = Scenes::kEnvSelection;
+        DataStorage::setInt("newEnvUnlocked", 1);
+        show(newWorldOpenPopup, true);
         return true;
     }
-    if (T == 7) {
-        DataStorage::sceneToBeLoadName = "Selection";
+    if (T == Unlocks::kVehicleOne) {
+        DataStorage::sceneToBeLoadName = Scenes::kSelection;
         DataStorage::VehicleStatus(1, 1);
-        setActive(newVehicleOpenPopup, true);
+        show(newVehicleOpenPopup, true);
         return true;
     }
     return false;
@@ -361,37 +299,37 @@ void MainScript::OfferClose(const std::string& PressedButton) {
     auto nextLevel = [] { DataStorage::current_level(DataStorage::current_level() + 1); };
     if (PressedButton == "Garage") {
         nextLevel();
-        if (T == 7 && !vehicleOneOwned() && prefInt("isGaragePressFirstTime") == 0) {
-            setPrefInt("isGaragePressFirstTime", 1);
+        if (T == Unlocks::kVehicleOne && !vehicleOneOwned() && DataStorage::getInt("isGaragePressFirstTime") == 0) {
+            DataStorage::setInt("isGaragePressFirstTime", 1);
             DataStorage::current_vehicle(1);
             DataStorage::VehicleStatus(1, 1);
-            setActive(newVehicleOpenPopup, true);
+            show(newVehicleOpenPopup, true);
         }
-        if (T == 3) {
-            setPrefInt("newEnvUnlocked", 1);
-            setActive(newWorldOpenPopup, true);
+        if (T == Unlocks::kFirstWorld) {
+            DataStorage::setInt("newEnvUnlocked", 1);
+            show(newWorldOpenPopup, true);
         }
-        if (DataStorage::current_level() > 2) goToScene("Selection");
+        if (DataStorage::current_level() > 2) goToScene(Scenes::kSelection);
         sceneStr = "GarageSelection";
     } else if (PressedButton == "Environment") {
         nextLevel();
-        if (T == 3 && prefInt("isEnvPressFirstTime") == 0) {
-            setPrefInt("isEnvPressFirstTime", 1);
-            setPrefInt("newEnvUnlocked", 1);
-            setActive(newWorldOpenPopup, true);
+        if (T == Unlocks::kFirstWorld && DataStorage::getInt("isEnvPressFirstTime") == 0) {
+            DataStorage::setInt("isEnvPressFirstTime", 1);
+            DataStorage::setInt("newEnvUnlocked", 1);
+            show(newWorldOpenPopup, true);
         }
-        if (T == 7) {
+        if (T == Unlocks::kVehicleOne) {
             DataStorage::VehicleStatus(1, 1);
-            setActive(newVehicleOpenPopup, true);
+            show(newVehicleOpenPopup, true);
         }
-        if (DataStorage::current_level() > 2) goToScene("EnvSelection");
+        if (DataStorage::current_level() > 2) goToScene(Scenes::kEnvSelection);
         sceneStr = "WorldSelection";
     } else if (PressedButton == "Next") {
         nextLevel();
-        if (!announceNewWorldOrVehicle(T) && (T == 5 || T == 9)) {
-            setPrefInt("ModeReward", T);
-            DataStorage::sceneToBeLoadName = "ModeSelection";
-            if (T == 5) setActive(newModeOpenPopup, true);
+        if (!announceNewWorldOrVehicle(T) && (T == Unlocks::kFirstMode || T == Unlocks::kSecondMode)) {
+            DataStorage::setInt("ModeReward", T);
+            DataStorage::sceneToBeLoadName = Scenes::kModeSelection;
+            if (T == Unlocks::kFirstMode) show(newModeOpenPopup, true);
         }
         NextLevelButton();
     } else if (PressedButton == "ReStart") {
@@ -404,7 +342,7 @@ void MainScript::OfferClose(const std::string& PressedButton) {
     } else if (PressedButton == "MoveToVehicleSelection") {
         DataStorage::current_vehicle(1);
         DataStorage::VehicleStatus(1, 1);
-        goToScene("Selection");
+        goToScene(Scenes::kSelection);
     } else {
         Log::info("completion panel: no destination \"" + PressedButton + "\"");
     }
@@ -414,31 +352,31 @@ void MainScript::OfferClose(const std::string& PressedButton) {
 void MainScript::NextLevelButton() {
     Time::setTimeScale(1);
     const int T = DataStorage::GetTotalLvlUnlocked();
-    if (T == 3 || T == 6 || T == 8) {
+    if (Unlocks::opensWorld(T)) {
         const int n = DataStorage::current_level();
         if (n >= ConstantValues::LowerBoundary && n <= ConstantValues::UpperBoundary && !ConstantValues::AssetBundleLoaded) {
             if (BundlesRetriever* br = BundlesRetriever::Instance()) br->ShowError();
             return;
         }
-        DataStorage::sceneToBeLoadName = "EnvSelection";
-        setActive(newWorldOpenPopup, true);
-    } else if (T == 7) {
-        DataStorage::sceneToBeLoadName = "Selection";
-        setActive(newVehicleOpenPopup, true);
-    } else if (T == 5 || T == 9 || T == 10) {
-        setPrefInt("ModeReward", T);
-        goToScene("ModeSelection");
+        DataStorage::sceneToBeLoadName = Scenes::kEnvSelection;
+        show(newWorldOpenPopup, true);
+    } else if (T == Unlocks::kVehicleOne) {
+        DataStorage::sceneToBeLoadName = Scenes::kSelection;
+        show(newVehicleOpenPopup, true);
+    } else if (Unlocks::opensMode(T)) {
+        DataStorage::setInt("ModeReward", T);
+        goToScene(Scenes::kModeSelection);
     } else {
-        goToScene("GamePlay");
+        goToScene(Scenes::kGamePlay);
     }
 }
 
 void MainScript::ContinueBtnFun() {
     Time::setTimeScale(1);
     const int T = DataStorage::GetTotalLvlUnlocked();
-    if (T == 3) DataStorage::sceneToBeLoadName = "EnvSelection";
-    else if (T == 7) DataStorage::sceneToBeLoadName = "Selection";
-    else if (T == 5 || T == 9) DataStorage::sceneToBeLoadName = "ModeSelection";
+    if (T == Unlocks::kFirstWorld) DataStorage::sceneToBeLoadName = Scenes::kEnvSelection;
+    else if (T == Unlocks::kVehicleOne) DataStorage::sceneToBeLoadName = Scenes::kSelection;
+    else if (T == Unlocks::kFirstMode || T == Unlocks::kSecondMode) DataStorage::sceneToBeLoadName = Scenes::kModeSelection;
     const std::string target = DataStorage::sceneToBeLoadName;
     if (target.empty()) {
         Log::warning("navigation: no scene was chosen to continue to; staying on the current screen");
@@ -455,51 +393,51 @@ void MainScript::ContinueBtnFun() {
 void MainScript::ContinoueBtnFun() {
     restoreVehicle();
     restoreSurpriseLevel();
-    if (sceneStr == "GarageSelection") goToScene("Selection");
-    else if (sceneStr == "WorldSelection") goToScene("EnvSelection");
+    if (sceneStr == "GarageSelection") goToScene(Scenes::kSelection);
+    else if (sceneStr == "WorldSelection") goToScene(Scenes::kEnvSelection);
     else ContinueBtnFun();
 }
 
 void MainScript::NextCustom() {
     const int n = DataStorage::current_level();
-    if (DataStorage::Current_Mode() == kPvpMode) {
+    if (DataStorage::Current_Mode() == Mode::Pvp) {
         DataStorage::EnemyWinn = false;
-        goToScene("VsScreen");
+        goToScene(Scenes::kVsScreen);
         return;
     }
-    if (n == 29) {
-        setPrefInt("ModeReward", 10);
-        goToScene("ModeSelection");
+    if (n == Levels::lastOf(Mode::Jungle)) {
+        DataStorage::setInt("ModeReward", Unlocks::kThirdMode);
+        goToScene(Scenes::kModeSelection);
         return;
     }
-    if (n == 9 || n == 19 || n == 39 || n == 49) {
+    if (Levels::isTrack(n) && n == Levels::lastOf(Levels::modeOf(n))) {
         // The panel goes only once the mode screen really loads, so a missing screen leaves it usable.
-        if (SceneManager::hasScene("ModeSelection")) setActive(CanvasObj.LevelCompleteScreen, false);
-        goToScene("ModeSelection");
+        if (SceneManager::hasScene(Scenes::kModeSelection)) show(CanvasObj.LevelCompleteScreen, false);
+        goToScene(Scenes::kModeSelection);
         return;
     }
-    setActive(CanvasObj.LevelCompleteScreen, false);
-    setActive(CanvasObj.TryVehicle, true);
+    show(CanvasObj.LevelCompleteScreen, false);
+    show(CanvasObj.TryVehicle, true);
     Time::setTimeScale(1);
 }
 
 void MainScript::SurpriseLevelHome() {
     restoreSurpriseLevel();
-    if (DataStorage::GetHowMuchLevelsUnlocked_Ramps() == 3 && prefInt("NewWorld5") != 1) {
-        setPrefInt("newEnvUnlocked", 1);
-    } else if (DataStorage::GetHowMuchLevelsUnlocked_Ramps() == 7 && !vehicleOneOwned()) {
+    if (DataStorage::GetHowMuchLevelsUnlocked_Ramps() == Unlocks::kFirstWorld && DataStorage::getInt("NewWorld5") != 1) {
+        DataStorage::setInt("newEnvUnlocked", 1);
+    } else if (DataStorage::GetHowMuchLevelsUnlocked_Ramps() == Unlocks::kVehicleOne && !vehicleOneOwned()) {
         DataStorage::VehicleStatus(1, 1);
     }
     Time::setTimeScale(1);
     Resources::clearCache();
     // Back to the screen requested before the surprise level: the name is left as it is.
-    SceneManager::loadScene("Loading");
+    SceneManager::loadScene(Scenes::kLoading);
     ++navigations;
 }
 
 void MainScript::HomeButton(bool) {
     restoreSurpriseLevel();
-    goToScene("MainMenu");
+    goToScene(Scenes::kMainMenu);
 }
 
 void MainScript::RestartButton(bool) {
@@ -507,17 +445,17 @@ void MainScript::RestartButton(bool) {
     restoreSurpriseLevel();
     DataStorage::Level_Fail = false;
     isCarCrash = false;
-    goToScene("GamePlay");
+    goToScene(Scenes::kGamePlay);
 }
 
 void MainScript::Pause_ModeBtn() {
     restoreSurpriseLevel();
-    goToScene("ModeSelection");
+    goToScene(Scenes::kModeSelection);
 }
 
 void MainScript::Pause_GarageBtn() {
     restoreSurpriseLevel();
-    goToScene("Selection");
+    goToScene(Scenes::kSelection);
 }
 
 void MainScript::MoveToHomeScene() {
@@ -526,11 +464,11 @@ void MainScript::MoveToHomeScene() {
     HomeButton(false);
 }
 
-void MainScript::moveToVehicleSelection() { goToScene("Selection"); }
-void MainScript::MoveToGarageScene() { goToScene("Selection"); }
-void MainScript::EnvBtnFun() { goToScene("EnvSelection"); }
-void MainScript::MoveToWorldSelection() { goToScene("EnvSelection"); }
-void MainScript::ModeSelection() { goToScene("ModeSelection"); }
+void MainScript::moveToVehicleSelection() { goToScene(Scenes::kSelection); }
+void MainScript::MoveToGarageScene() { goToScene(Scenes::kSelection); }
+void MainScript::EnvBtnFun() { goToScene(Scenes::kEnvSelection); }
+void MainScript::MoveToWorldSelection() { goToScene(Scenes::kEnvSelection); }
+void MainScript::ModeSelection() { goToScene(Scenes::kModeSelection); }
 
 // ---- rating and more games ----
 
@@ -544,7 +482,7 @@ void MainScript::RateUsClose() {
     invoke("hideRateUsScreen", 0.1f);
 }
 
-void MainScript::hideRateUsScreen() { setActive(CanvasObj.RateUsScreen, false); }
+void MainScript::hideRateUsScreen() { show(CanvasObj.RateUsScreen, false); }
 
 void MainScript::MoreAppsButton() { openSettingUrl("links.moreGames"); }
 

@@ -7,6 +7,8 @@
 #include "game/gameplay/start_shots.hpp"
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/run_start_helpers.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/garage_choice.hpp"
 
 namespace game {
 
@@ -22,6 +24,7 @@ void registerGameplayTypes() {
     Reflection::registerClass<StartingShot, Behaviour>("StartingShot");
     registerCutsceneTypes();
     registerControlTypes();
+    DataStorage::addRunFieldReset(&BusSelectionFlags::reset);
 }
 
 } // namespace game

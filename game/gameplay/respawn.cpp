@@ -5,21 +5,15 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/vehicle/chase_camera.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/gameplay/main_script.hpp"
 #include "game/modes/time_system.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kDerbyMode = 7;
-
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
 
 bool runOver() { return DataStorage::level_complete || DataStorage::Level_Fail; }
 
@@ -44,12 +38,12 @@ Routine MainScript::carCrashFun() {
         Tween::scale(Player.get(), Vec3(0), 1.0f).setEase(Ease::Linear);
     }
     co_await WaitForSeconds(1);
-    setActive(crashImage, true);
+    show(crashImage, true);
     co_await WaitForSeconds(2);
-    setActive(crashImage, false);
+    show(crashImage, false);
 
     const int vehicle = DataStorage::current_vehicle();
-    if (Rigidbody* rb = playerBody()) rb->setAngularDrag(DataStorage::Current_Mode() == kDerbyMode ? 10.0f : 0.5f);
+    if (Rigidbody* rb = playerBody()) rb->setAngularDrag(DataStorage::Current_Mode() == Mode::Derby ? 10.0f : 0.5f);
     if (Player) {
         Tween::cancel(Player.get());
         Player->transform().setLocalScale(Vec3(vehicle == 3 || vehicle == 4 ? 1.0f : 0.7f));
@@ -75,8 +69,8 @@ void MainScript::placeAtRespawnPoint() {
 // The vehicle back at the respawn point with the run going again: timer, controls, sound, camera.
 void MainScript::backOnTrack() {
     TimeSystem::check = true;
-    setActive(CanvasObj.GamePlayScreen, true);
-    setActive(CanvasObj.ReSpawnByVideoScreen, false);
+    show(CanvasObj.GamePlayScreen, true);
+    show(CanvasObj.ReSpawnByVideoScreen, false);
     startRoutine(waitForSound(true, 1));
     placeAtRespawnPoint();
     DataStorage::Level_Fail = false;
@@ -92,12 +86,12 @@ void MainScript::ReSpawnAfterVideo() {
 void MainScript::RespawnWatchVideoClose() {
     OnLevelFail("On Fall", 0);
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowRewardedInterStitialHandlerFail();
-    else setActive(CanvasObj.LevelFailScreen, true);
+    else show(CanvasObj.LevelFailScreen, true);
 }
 
 void MainScript::ReSpawnAfterRewardVideo() {
     backOnTrack();
-    setActive(CanvasObj.LevelFailScreen, false);
+    show(CanvasObj.LevelFailScreen, false);
     ++reSpawnCount;
 }
 
@@ -110,8 +104,8 @@ void MainScript::GpRespawnBtn() {
 
 void MainScript::TimeRewardedPanel() {
     if (runOver()) return;
-    setActive(CanvasObj.GamePlayScreen, false);
-    setActive(CanvasObj.WatchVideoScreen, true);
+    show(CanvasObj.GamePlayScreen, false);
+    show(CanvasObj.WatchVideoScreen, true);
     TimeSystem::check = false;
     startRoutine(waitForSound(false, 1));
     DataStorage::Level_Fail = true;
@@ -120,8 +114,8 @@ void MainScript::TimeRewardedPanel() {
 
 void MainScript::GetMoreTime() {
     TimeSystem::SetTime(120);
-    setActive(CanvasObj.GamePlayScreen, true);
-    setActive(CanvasObj.WatchVideoScreen, false);
+    show(CanvasObj.GamePlayScreen, true);
+    show(CanvasObj.WatchVideoScreen, false);
     startRoutine(waitForSound(true, 1));
     DataStorage::Level_Fail = false;
     if (Camera) Camera->setThirdPerson();
@@ -134,14 +128,14 @@ void MainScript::WatchVideoClose() {
     invoke("hideWatchVideoScreen", 0.1f);
 }
 
-void MainScript::hideWatchVideoScreen() { setActive(CanvasObj.WatchVideoScreen, false); }
+void MainScript::hideWatchVideoScreen() { show(CanvasObj.WatchVideoScreen, false); }
 
 // ---- health ----
 
 void MainScript::ReHealthByVideo() {
     if (runOver()) return;
-    setActive(CanvasObj.GamePlayScreen, false);
-    setActive(CanvasObj.HealthVideo, true);
+    show(CanvasObj.GamePlayScreen, false);
+    show(CanvasObj.HealthVideo, true);
     DataStorage::Level_Fail = true;
     freezePlayer();
     TimeSystem::check = false;
@@ -150,8 +144,8 @@ void MainScript::ReHealthByVideo() {
 
 void MainScript::ReHealthAfterVideo() {
     TimeSystem::check = true;
-    setActive(CanvasObj.GamePlayScreen, true);
-    setActive(CanvasObj.HealthVideo, false);
+    show(CanvasObj.GamePlayScreen, true);
+    show(CanvasObj.HealthVideo, false);
     startRoutine(waitForSound(true, 1));
     health = 100;
     if (CanvasObj.HealthBar) CanvasObj.HealthBar->setFillAmount(1);
@@ -165,7 +159,7 @@ void MainScript::ReHealthWatchVideoClose() {
     invoke("hideHealthVideo", 0.1f);
 }
 
-void MainScript::hideHealthVideo() { setActive(CanvasObj.HealthVideo, false); }
+void MainScript::hideHealthVideo() { show(CanvasObj.HealthVideo, false); }
 
 Routine MainScript::waitForSound(bool value, float t) {
     co_await WaitForSeconds(t);

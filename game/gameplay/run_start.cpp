@@ -13,25 +13,14 @@
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/gameplay/main_script_topics.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/modes/time_system.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/services/ostavo_initialization.hpp"
 
 namespace game {
 
 namespace {
-
-void show(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
-
-int prefInt(const std::string& key) {
-    PreferenceStore* p = PreferenceStore::current();
-    return p ? p->getInt(key, 0) : 0;
-}
-
 // The starting animation of a run (an index into LevelStartingAnimation), or -1 for none.
 int startingAnimationIndex(int mode, int level, int pvp) {
     static constexpr int kPvp[20] = {4, 9, 11, 15, 10, 10, 22, 22, 21, 21, 5, 7, 12, 14, 10, 10, 22, 22, 21, 21};
@@ -73,19 +62,19 @@ void MainScript::onEnable() {
     } else {
         const int mode = DataStorage::Current_Mode();
         if (mode >= 0 && mode <= 4) {
-            if (prefInt("Mode" + std::to_string(mode) + "CutScene") == 0) {
+            if (DataStorage::getInt("Mode" + std::to_string(mode) + "CutScene") == 0) {
                 show(CanvasObj.GamePlayScreen, false);
                 startModeCutScene(mode);
-                if (mode == 1 && dragonModeSkyBox) RenderSettings::setSkybox(dragonModeSkyBox);
-                if (mode == 4 && SkyBox_Unique.size() > 6 && SkyBox_Unique[6]) RenderSettings::setSkybox(SkyBox_Unique[6]);
+                if (mode == Mode::Dragon && dragonModeSkyBox) RenderSettings::setSkybox(dragonModeSkyBox);
+                if (mode == Mode::SciFi && SkyBox_Unique.size() > 6 && SkyBox_Unique[6]) RenderSettings::setSkybox(SkyBox_Unique[6]);
             }
-            if (mode == 0) show(CoinsCount, true);
-        } else if (mode == 6) {
+            if (mode == Mode::Ramp) show(CoinsCount, true);
+        } else if (mode == Mode::Free) {
             show(CanvasObj.GamePlayScreen, false);
             if (Camera) Camera->gameObject().setActive(true);
             show(CoinsCount, true);
             OstavoInitialization::FreeModeStart(6);
-        } else if (mode == 7) {
+        } else if (mode == Mode::Derby) {
             show(CanvasObj.GamePlayScreen, false);
             if (Camera) Camera->gameObject().setActive(true);
             OstavoInitialization::DerbiModeStart(7);
@@ -97,7 +86,7 @@ void MainScript::onEnable() {
 
 void MainScript::StartObjective() {
     Time::setTimeScale(1);
-    if ((BusSelection::MenuSelected && BusSelection::VideoVehicle) || DataStorage::SurpriseLevel) BusSelection::MenuSelected = false;
+    if ((BusSelectionFlags::MenuSelected && BusSelectionFlags::VideoVehicle) || DataStorage::SurpriseLevel) BusSelectionFlags::MenuSelected = false;
     show(StartCount, false);
     show(skipBtn, false);
     Time::setTimeScale(0);   // frozen behind the objective panel
@@ -117,7 +106,7 @@ void MainScript::ContinueGame() {
     // Each run shows the next ramp texture. A stored index the list no longer reaches starts over.
     const int count = int(rampTextures.size());
     if (count > 0) {
-        int i = prefInt("TextureIndex");
+        int i = DataStorage::getInt("TextureIndex");
         if (i < 0 || i >= count) i = 0;
         if (rampMaterial) rampMaterial->setMainTexture(rampTextures[size_t(i)]);
         if (PreferenceStore* p = PreferenceStore::current()) p->setInt("TextureIndex", i + 1 == count ? 0 : i + 1);
@@ -133,7 +122,7 @@ void MainScript::StartGameNow() {
     Time::setTimeScale(1);
     show(CanvasObj.ObjectivePanel, false);
     const int mode = DataStorage::Current_Mode();
-    if (DataStorage::MultiPlayerMode || mode == 6 || mode == 7) {
+    if (DataStorage::MultiPlayerMode || mode == Mode::Free || mode == Mode::Derby) {
         skipBtnFun();
         show(skipBtn, false);
         return;
@@ -161,7 +150,7 @@ void MainScript::StartGame() {
     show(StartCount, true);
     if (!countDownTimer.empty()) show(countDownTimer[0], true);
     const int mode = DataStorage::Current_Mode();
-    if (mode == 6 || mode == 7) {
+    if (mode == Mode::Free || mode == Mode::Derby) {
         if (Camera) {
             Camera->settings.distance = 8;
             Camera->settings.heightDamping = 2;
@@ -211,7 +200,7 @@ Routine MainScript::startTheGame() {
     if (level >= 0 && level <= 2) generateProper();
     const int mode = DataStorage::Current_Mode();
     // Counted from 1, unlike the completion and failure events.
-    if (mode != 5 && mode != 6) OstavoInitialization::LevelStart(level);
+    if (mode != Mode::Pvp && mode != Mode::Free) OstavoInitialization::LevelStart(level);
 }
 
 void MainScript::reflectRunStart(TypeInfo<MainScript>& t) {

@@ -1,6 +1,7 @@
 #include "game/gameplay/run_start_helpers.hpp"
 
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -11,7 +12,7 @@ void TurnOffLevelTxtPvp::awake() {
 void TurnOffLevelTxtPvp::reflect(TypeInfo<TurnOffLevelTxtPvp>&) {}
 
 void TurnOffObjects::awake() {
-    if (DataStorage::Current_Mode() != 5) return;
+    if (DataStorage::Current_Mode() != Mode::Pvp) return;
     for (const Ref<GameObject>& g : ObjectsToClose)
         if (g) g->setActive(false);
 }

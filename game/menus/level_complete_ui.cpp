@@ -4,30 +4,17 @@
 #include "game/gameplay/main_script.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
+#include "game/common/numbering.hpp"
+#include "game/common/scene_names.hpp"
+#include "game/common/show.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kPvpMode = 5;
-
-void setActive(const Ref<GameObject>& g, bool on) {
-    if (g) g->setActive(on);
-}
-
-bool shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
-
-int prefInt(const char* key) {
-    PreferenceStore* s = PreferenceStore::current();
-    return s ? s->getInt(key) : 0;
-}
-
-void setPrefInt(const char* key, int v) {
-    if (PreferenceStore* s = PreferenceStore::current()) s->setInt(key, v);
-}
 
 void showPopup(Ref<GameObject> MainScript::*popup) {
-    if (MainScript* ms = MainScript::Instance()) setActive(ms->*popup, true);
+    if (MainScript* ms = MainScript::Instance()) show(ms->*popup, true);
 }
 
 bool anyPopupShown() {
@@ -47,15 +34,18 @@ Ref<LevelCompleteUI> LevelCompleteUI::instance;
 
 void LevelCompleteUI::awake() {
     if (!instance) instance = this;
-    setActive(CompleteScreen, true);
-    setActive(RateUsScreen, false);
-    setActive(OfferScreen, false);
-    setActive(DoubleReward, false);
+    RunHooks::openCompleteButtons = [] {
+        if (instance) instance->OpenCompleteButtons();
+    };
+    show(CompleteScreen, true);
+    show(RateUsScreen, false);
+    show(OfferScreen, false);
+    show(DoubleReward, false);
 }
 
 void LevelCompleteUI::onEnable() {
     levelAdvanced_ = false;
-    if (DataStorage::Current_Mode() == kPvpMode) setActive(ProgressBar, false);
+    if (DataStorage::Current_Mode() == Mode::Pvp) show(ProgressBar, false);
 }
 
 void LevelCompleteUI::ButtonPress(const std::string& ButtonName) {
@@ -64,12 +54,12 @@ void LevelCompleteUI::ButtonPress(const std::string& ButtonName) {
 }
 
 void LevelCompleteUI::ShowOffer() {
-    setActive(CompleteScreen, false);
+    show(CompleteScreen, false);
     const int before = MainScript::navigations;
     OfferClose();
     // Nothing loads and no popup took over (a screen that is not there, the track pack missing):
     // the player keeps the panel and its buttons.
-    if (MainScript::navigations == before && !anyPopupShown()) setActive(CompleteScreen, true);
+    if (MainScript::navigations == before && !anyPopupShown()) show(CompleteScreen, true);
 }
 
 void LevelCompleteUI::advanceLevel() {
@@ -79,30 +69,30 @@ void LevelCompleteUI::advanceLevel() {
 }
 
 void LevelCompleteUI::OfferClose() {
-    setActive(OfferScreen, false);
-    setActive(RateUsScreen, false);
+    show(OfferScreen, false);
+    show(RateUsScreen, false);
     const int L = DataStorage::Level();
     MainScript* ms = MainScript::Instance();
     const std::string& b = PressedButton;
     if (b == "Garage") {
         advanceLevel();
-        if (L == 7 && prefInt("isGaragePressFirstTime") == 0) {
-            setPrefInt("isGaragePressFirstTime", 1);
+        if (L == 7 && DataStorage::getInt("isGaragePressFirstTime") == 0) {
+            DataStorage::setInt("isGaragePressFirstTime", 1);
             DataStorage::VehicleStatus(1, 1);
             DataStorage::current_vehicle(1);
             showPopup(&MainScript::newVehicleOpenPopup);
         } else {
             MoveToGarageScene();
         }
-        if (L == 3 && prefInt("NewWorld2") != 1) {
-            setPrefInt("newEnvUnlocked", 1);
+        if (L == 3 && DataStorage::getInt("NewWorld2") != 1) {
+            DataStorage::setInt("newEnvUnlocked", 1);
             showPopup(&MainScript::newWorldOpenPopup);
         }
     } else if (b == "Environment") {
         advanceLevel();
-        if (L == 3 && prefInt("isEnvPressFirstTime") == 0) {
-            setPrefInt("isEnvPressFirstTime", 1);
-            setPrefInt("newEnvUnlocked", 1);
+        if (L == 3 && DataStorage::getInt("isEnvPressFirstTime") == 0) {
+            DataStorage::setInt("isEnvPressFirstTime", 1);
+            DataStorage::setInt("newEnvUnlocked", 1);
             showPopup(&MainScript::newWorldOpenPopup);
         } else {
             MoveToWorldSelection();
@@ -117,8 +107,8 @@ void LevelCompleteUI::OfferClose() {
         if (ms) ms->RestartButton(false);
     } else if (b == "Home") {
         advanceLevel();
-        if (L == 3 && prefInt("NewWorld2") != 1) {
-            setPrefInt("newEnvUnlocked", 1);
+        if (L == 3 && DataStorage::getInt("NewWorld2") != 1) {
+            DataStorage::setInt("newEnvUnlocked", 1);
             showPopup(&MainScript::newWorldOpenPopup);
         } else if (L != 7 || DataStorage::VehicleStatus(1) == 1) {
             if (ms) ms->HomeButton(false);
@@ -128,25 +118,25 @@ void LevelCompleteUI::OfferClose() {
         }
     } else if (b == "Continue") {
         if (ms) ms->ContinueBtnFun();
-        else loadDirectly("EnvSelection");
+        else loadDirectly(Scenes::kEnvSelection);
     } else if (b == "MoveToVehicleSelection") {
         DataStorage::current_vehicle(1);
         DataStorage::VehicleStatus(1, 1);
         if (ms) ms->moveToVehicleSelection();
-        else loadDirectly("Selection");
+        else loadDirectly(Scenes::kSelection);
     }
 }
 
 void LevelCompleteUI::OpenDoubleReward() {
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowRewardedInterStitialHandler();
-    else setActive(CompleteScreen, true);
+    else show(CompleteScreen, true);
     OpenCompleteButtons();
 }
 
 void LevelCompleteUI::OpenCompleteButtons() {
-    setActive(CompleteScreen, true);
-    setActive(DoubleReward, false);
-    setActive(Buttons, true);
+    show(CompleteScreen, true);
+    show(DoubleReward, false);
+    show(Buttons, true);
 }
 
 void LevelCompleteUI::DoubleNoThanks() { invoke("ShowInterstitial", 1.0f); }
@@ -160,7 +150,7 @@ void LevelCompleteUI::ShowInterstitial() {
     if (AdsManagerWrapper* ads = AdsManagerWrapper::Instance()) ads->ShowInterstitial();
 }
 
-void LevelCompleteUI::closePopupBtn(Ref<GameObject> obj) { setActive(obj, false); }
+void LevelCompleteUI::closePopupBtn(Ref<GameObject> obj) { show(obj, false); }
 
 void LevelCompleteUI::MoveToGarageScene() {
     if (MainScript* ms = MainScript::Instance()) ms->moveToVehicleSelection();
@@ -176,7 +166,7 @@ void LevelCompleteUI::MoveToHomeScene() {
 
 Routine LevelCompleteUI::WaitAndActive(float sec, Ref<GameObject> obj, bool action) {
     if (sec > 0) co_await WaitForSeconds(sec);
-    setActive(obj, action);
+    show(obj, action);
 }
 
 void LevelCompleteUI::reflect(TypeInfo<LevelCompleteUI>& t) {

@@ -9,6 +9,7 @@
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
@@ -102,18 +103,18 @@ void RewardedVideo::ShowInterstitial() {
 void RewardedVideo::GiveReward() {
     isRewarded = true;
     const std::string& scene = SceneManager::activeSceneName();
-    if (scene == "GamePlay") {
+    if (scene == Scenes::kGamePlay) {
         if (!SupriseLevel && !DoubleReward) {
             if (EnableVehicle::Instance) EnableVehicle::Instance->SetVehicleNow();
             else Log::info("reward: no try-a-vehicle offer open; the trial is skipped");
         }
-    } else if (scene == "Selection") {
+    } else if (scene == Scenes::kSelection) {
         if (CashReward) addCash(kCashReward);
         else callOn(BusSelection::instance.get(), "BusSelection", "UpdateVehicleAfterReward");
-    } else if (scene == "SuperSelection") {
+    } else if (scene == Scenes::kSuperSelection) {
         if (CashReward) addCash(kCashReward);
         else callOn(findByClass("SuperCarSelectionManager"), "SuperCarSelectionManager", "UpdateVehicleAfterReward");
-    } else if (scene == "ModeSelection" || scene == "MainMenu") {
+    } else if (scene == Scenes::kModeSelection || scene == Scenes::kMainMenu) {
         if (CashReward) addCash(kCashReward);
     }
     if (SupriseLevel && !DoubleReward) giveSurpriseLevel();

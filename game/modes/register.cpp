@@ -1,6 +1,7 @@
 #include "game/modes/register.hpp"
 
 #include "engine/core/reflection.hpp"
+#include "game/progress/data_storage.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/multiplayer_mode.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
@@ -14,6 +15,11 @@ void registerModeTypes() {
     Reflection::registerClass<FreemodeManager, Behaviour>("FreemodeManager");
     Reflection::registerClass<PVPModeLoading, Behaviour>("PVPModeLoading");
     Reflection::registerClass<MultiplayerMode, Behaviour>("MultiplayerMode");
+    DataStorage::addRunFieldReset([] {
+        TimeSystem::time = TimeSystem::TotalTime = 0;
+        TimeSystem::check = false;
+        PVPModeLoading::OpponentIndex = 0;
+    });
 }
 
 } // namespace game

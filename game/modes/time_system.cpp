@@ -6,6 +6,7 @@
 #include "engine/ui/text.hpp"
 #include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -38,7 +39,7 @@ void TimeSystem::UpdateTime() {
     // Free mode and derby runs set FreeMode; the race and the derby have no countdown either.
     if (ms && ms->FreeMode) return;
     const int mode = DataStorage::Current_Mode();
-    if (mode == 5 || mode == 7) return;
+    if (mode == Mode::Pvp || mode == Mode::Derby) return;
 
     time -= Time::deltaTime();
     timeFormat = format(time);

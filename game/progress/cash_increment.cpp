@@ -6,14 +6,14 @@
 
 #include "engine/ui/text.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kPvpMode = 5;
 
-bool inPvp() { return DataStorage::Current_Mode() == kPvpMode; }
+bool inPvp() { return DataStorage::Current_Mode() == Mode::Pvp; }
 
 // The sum of every run of digits ("500 … 3000" gives 3500). A group too long for an int is skipped,
 // like any other piece that does not parse.

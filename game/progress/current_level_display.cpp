@@ -1,13 +1,14 @@
 #include "game/progress/current_level_display.hpp"
 
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 void CurrentLevel::onEnable() {
     if (!text) return;
     // PVP races count their own levels.
-    const int level = DataStorage::Current_Mode() == 5 ? DataStorage::current_MultiLVl() : DataStorage::current_level();
+    const int level = DataStorage::Current_Mode() == Mode::Pvp ? DataStorage::current_MultiLVl() : DataStorage::current_level();
     text->text = "lvl " + std::to_string(level + 1);
 }
 

@@ -1,5 +1,8 @@
 #include "game/progress/data_storage.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/log.hpp"
 #include "engine/prefs/preference_store.hpp"
 
@@ -152,6 +155,70 @@ void DataStorage::ResetAll() {
     InBrakezone = false;
     count_stop = 0;
     AutoBraking = true;
+}
+
+int DataStorage::getInt(const std::string& key) { return readInt(key); }
+void DataStorage::setInt(const std::string& key, int value) { writeInt(key, value); }
+
+int DataStorage::levelCounter(int mode) {
+    switch (mode) {
+    case Mode::Ramp: return GetHowMuchLevelsUnlocked_Ramps();
+    case Mode::Dragon: return GetHowMuchLevelsUnlocked_Dragon();
+    case Mode::Jungle: return GetHowMuchLevelsUnlocked_Jungle();
+    case Mode::Stunt: return GetHowMuchLevelsUnlocked_Stunt();
+    case Mode::SciFi: return GetHowMuchLevelsUnlocked_Scifi();
+    case Mode::Derby: return GetHowMuchLevelsUnlocked_Derbi();
+    default: return -1;
+    }
+}
+
+void DataStorage::setLevelCounter(int mode, int v) {
+    switch (mode) {
+    case Mode::Ramp: SetHowMuchLevelsUnlocked_Ramps(v); break;
+    case Mode::Dragon: SetHowMuchLevelsUnlocked_Dragon(v); break;
+    case Mode::Jungle: SetHowMuchLevelsUnlocked_Jungle(v); break;
+    case Mode::Stunt: SetHowMuchLevelsUnlocked_Stunt(v); break;
+    case Mode::SciFi: SetHowMuchLevelsUnlocked_Scifi(v); break;
+    case Mode::Derby: SetHowMuchLevelsUnlocked_Derbi(v); break;
+    default: break;
+    }
+}
+
+void DataStorage::modeAvailability(int mode, int v) {
+    switch (mode) {
+    case Mode::Ramp: Mode1Availability(v); break;
+    case Mode::Dragon: Mode2Availability(v); break;
+    case Mode::Jungle: Mode3Availability(v); break;
+    case Mode::Stunt: Mode4Availability(v); break;
+    case Mode::SciFi: Mode5Availability(v); break;
+    case Mode::Derby: Mode7Availability(v); break;
+    default: break;
+    }
+}
+
+namespace {
+std::vector<void (*)()>& runFieldResets() {
+    static std::vector<void (*)()> resets;
+    return resets;
+}
+} // namespace
+
+void DataStorage::addRunFieldReset(void (*reset)()) {
+    auto& r = runFieldResets();
+    if (std::find(r.begin(), r.end(), reset) == r.end()) r.push_back(reset);
+}
+
+void DataStorage::resetRunFields() {
+    count_stop = 0;
+    level_complete = PvP_level_complete = Level_Fail = is_video_watch = IsPause = InBrakezone = AutoBraking = false;
+    sceneToBeLoadName.clear();
+    OpponentName.clear();
+    CurrentCarToPlay = LastMenuSelectedCar = 0;
+    SurpriseLevel = SuperHeroMode = MultiPlayerMode = EnemyWinn = OpenAd = Temp = false;
+    lastEnv = lastMode = lastLevel = 0;
+    PlayerHealth = 0;
+    name1 = name2 = 0;
+    for (auto reset : runFieldResets()) reset();
 }
 
 void DataStorage::awake() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/behaviour.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -125,9 +126,26 @@ public:
     // Clears the run flags before a run starts.
     static void ResetAll();
 
+    // ---- for the game's own code (not reflected) ----
+    // A key without an accessor of its own ("NewWorld2", "Mode0CutScene", ...): 0 until written.
+    static int getInt(const std::string& key);
+    static void setInt(const std::string& key, int value);
+    // The level counter of a track mode or the derby ("HowMuchLevelsUnlocked…"); -1 for other modes.
+    static int levelCounter(int mode);
+    static void setLevelCounter(int mode, int value);   // other modes: nothing
+    // The availability flag of a track mode or the derby ("Mode{m+1}Availability"); others: nothing.
+    static void modeAvailability(int mode, int value);
+
+    // Every field that carries a run from scene to scene back at its start-of-program value: this
+    // class's run fields and those of the screens and modes, which add their own reset with
+    // addRunFieldReset when their types are registered. For a process that plays many runs (tests,
+    // benchmarks); the game itself starts each program with them fresh.
+    static void resetRunFields();
+    static void addRunFieldReset(void (*reset)());
+
     // Garage vehicles are numbered 0 to kGarageVehicles - 1.
-    static constexpr int kGarageVehicles = 12;
-    static constexpr int kDerbyLevelEnd = 60;
+    static constexpr int kGarageVehicles = Vehicles::kGarageCount;
+    static constexpr int kDerbyLevelEnd = Levels::kDerbyLast + 1;
 
     // The creation step: the first store object becomes `instance` and survives scene loads, a later
     // one destroys itself; every creation resets both volumes to 0.5 and owns vehicle 0.

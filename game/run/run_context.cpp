@@ -1,5 +1,7 @@
 #include "game/run/run_context.hpp"
 
+#include "game/run/garage_choice.hpp"
+
 #include "engine/core/game_object.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -11,6 +13,15 @@ namespace game {
 
 Ref<RunContext> RunContext::instance_;
 void (*RunHooks::openCompleteButtons)() = nullptr;
+
+bool BusSelectionFlags::VideoVehicle = false;
+bool BusSelectionFlags::MenuSelected = false;
+int BusSelectionFlags::vehicleIndex = 0;
+
+void BusSelectionFlags::reset() {
+    VideoVehicle = MenuSelected = false;
+    vehicleIndex = 0;
+}
 
 RunContext* RunContext::current() {
     if (!instance_) instance_ = GameObject::findObjectOfType<RunContext>(true);

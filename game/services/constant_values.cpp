@@ -1,11 +1,13 @@
 #include "game/services/constant_values.hpp"
 
+#include "game/common/numbering.hpp"
+
 namespace game {
 
 std::string ConstantValues::AssetBundleName = "prefabs_bundle";
 std::string ConstantValues::BundleDownloadStatusKey = "Bundle Dowloaded";
-int ConstantValues::UpperBoundary = 24;
-int ConstantValues::LowerBoundary = 20;
+int ConstantValues::UpperBoundary = Levels::kInstalledLast;
+int ConstantValues::LowerBoundary = Levels::kInstalledFirst;
 bool ConstantValues::AssetBundleLoaded = false;
 bool ConstantValues::BlockAppOpen = false;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Bound to an event of a bootstrap scene: moves on to the splash screen.
 #include "engine/core/behaviour.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
@@ -8,7 +9,7 @@ using namespace engine;
 
 class ScenechangeEmpty : public Behaviour {
 public:
-    static constexpr const char* kNextScene = "Splash";
+    static constexpr const char* kNextScene = Scenes::kSplash;
 
     void Chenge();
 

@@ -4,6 +4,7 @@
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/plugins_initialization.hpp"
 #include "game/services/show_rectangular_banner.hpp"
+#include "game/common/scene_names.hpp"
 
 namespace game {
 
@@ -12,7 +13,7 @@ constexpr float kDelay = 0.2f;   // lets the screen appear before the ad covers 
 }
 
 void ShowAds::start() {
-    if (index == "GamePlay" || (PluginsInitialization::Instance() && AdsManagerWrapper::Instance()))
+    if (index == Scenes::kGamePlay || (PluginsInitialization::Instance() && AdsManagerWrapper::Instance()))
         startRoutine(ShowAfterDelay(), "ShowAfterDelay");
 }
 

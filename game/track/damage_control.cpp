@@ -18,12 +18,12 @@
 #include "game/track/pickups.hpp"
 #include "game/track/prope_generation_script.hpp"
 #include "game/track/track_common.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kFreeMode = 6;
 
 void play(const Ref<AudioSource>& s) {
     if (s) s->play();
@@ -120,9 +120,9 @@ void DamageControl::TakeCoin(GameObject* coin) {
     CoinsCount += 1;
     RunContext* ms = RunContext::current();
     const int mode = DataStorage::Current_Mode();
-    if ((mode == 0 || mode == kFreeMode) && ms && ms->CoinsCountText) ms->CoinsCountText->text = std::to_string(CoinsCount);
+    if ((mode == Mode::Ramp || mode == Mode::Free) && ms && ms->CoinsCountText) ms->CoinsCountText->text = std::to_string(CoinsCount);
     if (ms) play(ms->coinSound);
-    if (mode != kFreeMode) {
+    if (mode != Mode::Free) {
         // The coin rides along with the vehicle while it shrinks away.
         if (GameObject* holder = parentOf(*coin)) holder->transform().setParent(&transform(), true);
         Tween::scale(*coin, Vec3(0), 0.25f).setEase(Ease::Linear);

@@ -4,13 +4,11 @@
 
 #include "game/modes/freemode_manager.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
-constexpr int kSciFiMode = 4;
-constexpr int kFreeMode = 6;
-constexpr int kDerbyMode = 7;
 } // namespace
 
 Ref<ArrowDirectionPoints> ArrowDirectionPoints::instance;
@@ -52,7 +50,7 @@ void CarDirectionArrowScript::onDestroy() {
 }
 
 void CarDirectionArrowScript::UpdateTarget(int val) {
-    if (DataStorage::Current_Mode() == kFreeMode) return;
+    if (DataStorage::Current_Mode() == Mode::Free) return;
     ArrowDirectionPoints* points = ArrowDirectionPoints::instance.get();
     if (!points || val < 0 || val >= int(points->targetPoints.size())) return;
     target = points->targetPoints[size_t(val)];
@@ -60,20 +58,20 @@ void CarDirectionArrowScript::UpdateTarget(int val) {
 
 void CarDirectionArrowScript::onEnable() {
     startRoutine(handOver(), "handOver");
-    if (DataStorage::Current_Mode() == kDerbyMode) gameObject().setActive(false);
+    if (DataStorage::Current_Mode() == Mode::Derby) gameObject().setActive(false);
 }
 
 Routine CarDirectionArrowScript::handOver() {
     co_await WaitForSeconds(5.0f);
     const int mode = DataStorage::Current_Mode();
-    if (mode == kFreeMode || mode == kDerbyMode)
+    if (mode == Mode::Free || mode == Mode::Derby)
         if (FreemodeManager* fm = FreemodeManager::Instance()) fm->DiretionArrow = &gameObject();
 }
 
 void CarDirectionArrowScript::start() { startRoutine(findWaypoints(), "findWaypoints"); }
 
 Routine CarDirectionArrowScript::findWaypoints() {
-    if (DataStorage::Current_Mode() == kSciFiMode) co_await WaitForSeconds(1.0f);
+    if (DataStorage::Current_Mode() == Mode::SciFi) co_await WaitForSeconds(1.0f);
     while (!ArrowDirectionPoints::instance) co_await WaitForSeconds(0.2f);
     UpdateTarget(0);
 }

@@ -16,12 +16,12 @@
 #include "game/progress/data_storage.hpp"
 #include "game/services/ostavo_initialization.hpp"
 #include "game/track/track_common.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
 
-constexpr int kRaceMode = 5;
 
 // The opponent stops where it is: controller and driver off, engine killed.
 void stopOpponent(GameObject* opp, bool freeze) {
@@ -129,7 +129,7 @@ void FinishTrigger::setActiveFalseLevel() {
         destroy(ms->GameThings[size_t(level)].Obj.get());
     const int v = DataStorage::current_vehicle();
     if (v >= 0 && v < int(ms->AllPlayers.size()) && ms->AllPlayers[size_t(v)]) destroy(ms->AllPlayers[size_t(v)].get());
-    if (DataStorage::Current_Mode() == kRaceMode && ms->Opponent) destroy(ms->Opponent.get());
+    if (DataStorage::Current_Mode() == Mode::Pvp && ms->Opponent) destroy(ms->Opponent.get());
 }
 
 void FinishTrigger::reflect(TypeInfo<FinishTrigger>& t) {

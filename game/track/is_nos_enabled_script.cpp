@@ -11,12 +11,13 @@
 #include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/vehicle_speed.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
 namespace {
 
-bool freeMode() { return DataStorage::Current_Mode() == 6; }
+bool freeMode() { return DataStorage::Current_Mode() == Mode::Free; }
 
 void setButtonOn(GameObject* obj, bool on) {
     if (!obj) return;
@@ -124,7 +125,7 @@ void isNOSEnabledScript::OnPointerUp() {
         // The arena modes drive at 100 outside a boost (as the dry-gauge end restores); a track
         // mode's cruise is 180. Releasing in the derby must not leave it at the track's 180.
         const int mode = DataStorage::Current_Mode();
-        setTopSpeed(freeMode() || mode == 7 ? 100.0f : 180.0f);
+        setTopSpeed(freeMode() || mode == Mode::Derby ? 100.0f : 180.0f);
         flag = false;
     }
     if (ParticleSystem* lines = speedLines()) lines->stop();

@@ -43,14 +43,7 @@ protected:
     }
 
     static void resetRunFlags() {
-        DataStorage::level_complete = DataStorage::PvP_level_complete = DataStorage::Level_Fail = false;
-        DataStorage::IsPause = DataStorage::SurpriseLevel = DataStorage::MultiPlayerMode = false;
-        DataStorage::EnemyWinn = false;
-        DataStorage::sceneToBeLoadName.clear();
-        game::BusSelection::VideoVehicle = game::BusSelection::MenuSelected = false;
-        game::PVPModeLoading::OpponentIndex = 0;
-        game::TimeSystem::time = game::TimeSystem::TotalTime = 0;
-        game::TimeSystem::check = false;
+        DataStorage::resetRunFields();
         Time::setTimeScale(1);
     }
 

@@ -6,6 +6,7 @@
 #include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/track/track_common.hpp"
+#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -19,7 +20,7 @@ void vehicleAngularDragControl::onTriggerEnter(Collider& other) {
     // The hazard's drag is an exact value it wrote, so an exact comparison is the test for it.
     if (entering && entering->angularDrag() == kHazardDrag && ms && ms->Player)
         if (auto* rb = ms->Player->getComponent<Rigidbody>())
-            rb->setAngularDrag(DataStorage::Current_Mode() == 7 ? kDerbyDrag : kNormalDrag);
+            rb->setAngularDrag(DataStorage::Current_Mode() == Mode::Derby ? kDerbyDrag : kNormalDrag);
     if (auto* box = getComponent<BoxCollider>()) box->setEnabled(false);
 }
 

@@ -38,8 +38,7 @@ protected:
         registerPhysicsTypes();
         registerVehicleTypes();
         game::registerGameTypes();
-        DataStorage::level_complete = DataStorage::PvP_level_complete = DataStorage::Level_Fail = false;
-        DataStorage::MultiPlayerMode = DataStorage::EnemyWinn = false;
+        DataStorage::resetRunFields();
         DataStorage::Current_Mode(2);
         DataStorage::current_level(20);
         DataStorage::current_vehicle(0);
