@@ -12,13 +12,13 @@
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
 #include "engine/platform/settings.hpp"
+#include "game/audio/sound_manager.hpp"
+#include "game/common/numbering.hpp"
 #include "game/device/low_memory.hpp"
 #include "game/device/set_resulution.hpp"
-#include "game/audio/sound_manager.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
-#include "game/common/numbering.hpp"
 
 namespace game {
 

@@ -1,7 +1,6 @@
 #pragma once
 // This run's records of the outside services (analytics events, ads shown, notifications), for the
-// automation commands that report them. A service plugs in a source when it exists; until then its
-// command reports an empty list.
+// automation commands that report them. A service without a source reports an empty list.
 #include <functional>
 #include <map>
 #include <string>

@@ -23,7 +23,7 @@ struct ResolutionChange {
     double time = 0;
 };
 
-// Filled by the notification service (a later module); kept here so one command reports everything.
+// Filled by the notification service; kept here so one command reports everything.
 struct NotificationRecord {
     int id = 0;
     std::string title, text;

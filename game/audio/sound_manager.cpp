@@ -5,9 +5,9 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/run/run_context.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/common/scene_names.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 

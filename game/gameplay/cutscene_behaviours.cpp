@@ -13,11 +13,11 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/ai_driver.hpp"
+#include "game/common/numbering.hpp"
+#include "game/common/show.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/progress/data_storage.hpp"
-#include "game/common/numbering.hpp"
-#include "game/common/show.hpp"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/io/resources.hpp"
-#include "game/gameplay/main_script.hpp"
-#include "game/run/garage_choice.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/common/scene_names.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/garage_choice.hpp"
 
 namespace game {
 

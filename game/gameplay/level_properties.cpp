@@ -3,8 +3,8 @@
 #include "engine/render/material.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/texture.hpp"
-#include "game/gameplay/main_script.hpp"
 #include "game/common/show.hpp"
+#include "game/gameplay/main_script.hpp"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "engine/ui/image.hpp"
+#include "game/common/scene_names.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
-#include "game/common/scene_names.hpp"
 
 namespace game {
 

@@ -11,16 +11,16 @@
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/run/garage_choice.hpp"
+#include "game/gameplay/main_script_topics.hpp"
+#include "game/gameplay/unlock_rules.hpp"
 #include "game/modes/time_system.hpp"
 #include "game/progress/cash_increment.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
 #include "game/services/ostavo_initialization.hpp"
-#include "game/gameplay/unlock_rules.hpp"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include "game/gameplay/level_properties.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
-#include "game/gameplay/start_shots.hpp"
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/run_start_helpers.hpp"
+#include "game/gameplay/start_shots.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/run/garage_choice.hpp"
 

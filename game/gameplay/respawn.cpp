@@ -5,8 +5,8 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/vehicle/chase_camera.hpp"
-#include "game/gameplay/main_script_topics.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/gameplay/main_script_topics.hpp"
 #include "game/modes/time_system.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 

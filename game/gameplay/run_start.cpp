@@ -14,8 +14,8 @@
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/gameplay/main_script_topics.hpp"
-#include "game/run/garage_choice.hpp"
 #include "game/modes/time_system.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/services/ostavo_initialization.hpp"
 
 namespace game {

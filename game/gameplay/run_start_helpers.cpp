@@ -1,7 +1,7 @@
 #include "game/gameplay/run_start_helpers.hpp"
 
-#include "game/progress/data_storage.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The vehicle garage. The screen itself is built with the menus; until then only its run flags
-// (game/run/garage_choice.hpp) and the instance exist.
+// The vehicle garage screen. Its trial flags live in game/run/garage_choice.hpp, where the run reads
+// them.
 #include "engine/core/behaviour.hpp"
 #include "game/run/garage_choice.hpp"
 

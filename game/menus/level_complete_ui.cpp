@@ -1,12 +1,12 @@
 #include "game/menus/level_complete_ui.hpp"
 
 #include "engine/prefs/preference_store.hpp"
-#include "game/gameplay/main_script.hpp"
-#include "game/progress/data_storage.hpp"
-#include "game/services/ads_manager_wrapper.hpp"
 #include "game/common/numbering.hpp"
 #include "game/common/scene_names.hpp"
 #include "game/common/show.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/services/ads_manager_wrapper.hpp"
 
 namespace game {
 

@@ -2,6 +2,7 @@
 
 #include "engine/platform/device.hpp"
 #include "engine/ui/text.hpp"
+#include "game/common/scene_names.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/menus/bus_selection.hpp"
@@ -9,7 +10,6 @@
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
-#include "game/common/scene_names.hpp"
 
 namespace game {
 

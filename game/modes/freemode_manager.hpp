@@ -1,7 +1,6 @@
 #pragma once
 // Free mode's pickup sets, gem arrow and ad breaks: the data the arena carries and the gameplay
-// controller reads. The mode's rules are built with free mode; until then the manager only holds
-// its scene data and its instance.
+// controller reads: its scene data and its instance.
 #include <vector>
 
 #include "engine/core/behaviour.hpp"

@@ -3,8 +3,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/vehicle/ai_driver.hpp"
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 

@@ -1,6 +1,5 @@
 #pragma once
-// The race opponent draw of the versus screen; the gameplay scene reads the drawn opponent. The
-// screen's behaviour is built with the race mode.
+// The race opponent draw of the versus screen; the gameplay scene reads the drawn opponent.
 #include "engine/core/behaviour.hpp"
 
 namespace game {

@@ -1,11 +1,11 @@
 #include "game/modes/register.hpp"
 
 #include "engine/core/reflection.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/multiplayer_mode.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/modes/time_system.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "engine/ui/text.hpp"
-#include "game/run/run_context.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 

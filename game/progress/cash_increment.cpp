@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/ui/text.hpp"
-#include "game/progress/data_storage.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 

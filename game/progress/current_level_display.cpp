@@ -1,7 +1,7 @@
 #include "game/progress/current_level_display.hpp"
 
-#include "game/progress/data_storage.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include "game/run/garage_choice.hpp"
 
 #include "engine/core/game_object.hpp"
+#include "engine/core/time.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "engine/core/time.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 
 namespace game {

@@ -1,10 +1,10 @@
 #include "game/services/show_ads.hpp"
 
 #include "engine/platform/device.hpp"
+#include "game/common/scene_names.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/plugins_initialization.hpp"
 #include "game/services/show_rectangular_banner.hpp"
-#include "game/common/scene_names.hpp"
 
 namespace game {
 

@@ -12,13 +12,13 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
-#include "game/run/run_context.hpp"
+#include "game/common/numbering.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/direction_arrow.hpp"
 #include "game/track/pickups.hpp"
 #include "game/track/prope_generation_script.hpp"
 #include "game/track/track_common.hpp"
-#include "game/common/numbering.hpp"
 
 namespace game {
 
@@ -237,8 +237,8 @@ void DamageControl::FreezeZ(GameObject* limit) {
     disableBox(*limit);
 }
 
-// Entries of the scripted ride sequences: the handler already routes these tags here, and they do
-// nothing until the rides themselves are built.
+// Entries of the scripted ride sequences: the handler routes their tags here; they are empty (see
+// "What is not built" in docs/architecture.md).
 void DamageControl::changeToRotZeroX(GameObject*) {}
 void DamageControl::planLandingPoint(GameObject*) {}
 void DamageControl::splineEntry(const std::string&, GameObject*) {}

@@ -66,7 +66,7 @@ public:
     void FanRingCollapse(GameObject* ring);
     void FreezeZ(GameObject* limit);
 
-    // ---- scripted rides: reached from here, built with the ride sequences ----
+    // ---- scripted rides ----
     void changeToRotZeroX(GameObject* other);
     void planLandingPoint(GameObject* other);
     void splineEntry(const std::string& tag, GameObject* other);   // the rides, cameras and speed cut

@@ -2,9 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "game/common/numbering.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/progress/data_storage.hpp"
-#include "game/common/numbering.hpp"
 
 namespace game {
 

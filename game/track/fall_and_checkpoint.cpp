@@ -4,8 +4,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/track_common.hpp"
 
 namespace game {

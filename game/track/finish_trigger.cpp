@@ -11,12 +11,12 @@
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/run/run_context.hpp"
+#include "game/common/numbering.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/services/ostavo_initialization.hpp"
 #include "game/track/track_common.hpp"
-#include "game/common/numbering.hpp"
 
 namespace game {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The finish line: level complete, or in a race the decision of the winner and the result screen.
 #include "engine/core/behaviour.hpp"
-#include "game/track/track_common.hpp"
 #include "game/run/run_context.hpp"
+#include "game/track/track_common.hpp"
 
 namespace game {
 

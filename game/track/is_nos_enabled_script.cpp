@@ -8,10 +8,10 @@
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
-#include "game/run/run_context.hpp"
-#include "game/progress/data_storage.hpp"
-#include "game/track/vehicle_speed.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
+#include "game/track/vehicle_speed.hpp"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
 #include "game/track/track_common.hpp"
 

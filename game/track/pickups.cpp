@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/anim/tween.hpp"
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/damage_control.hpp"
 #include "game/track/track_common.hpp"
 

@@ -2,8 +2,8 @@
 // The pickups' own halves: coins drawn to the vehicle while the magnet is on, and the clean-up of a
 // broken prop.
 #include "engine/core/behaviour.hpp"
-#include "game/track/track_common.hpp"
 #include "game/run/run_context.hpp"
+#include "game/track/track_common.hpp"
 
 namespace game {
 

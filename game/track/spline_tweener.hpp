@@ -1,7 +1,6 @@
 #pragma once
-// The spline ride of cutscenes: its flags and actions shared by every ride in the scene. The ride's
-// behaviour is built with the moving track pieces; the gameplay controller fires the clean-up
-// action when a cutscene is skipped and reads the flags.
+// The spline ride of cutscenes: its flags and actions shared by every ride in the scene. The gameplay
+// controller fires the clean-up action when a cutscene is skipped and reads the flags.
 #include "engine/core/behaviour.hpp"
 
 namespace game {

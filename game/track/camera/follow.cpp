@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 
 namespace game {
 

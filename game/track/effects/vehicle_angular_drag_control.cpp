@@ -3,10 +3,10 @@
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/run/run_context.hpp"
-#include "game/progress/data_storage.hpp"
-#include "game/track/track_common.hpp"
 #include "game/common/numbering.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
+#include "game/track/track_common.hpp"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
-#include "game/run/run_context.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/track_common.hpp"
 #include "game/track/vehicle_speed.hpp"
 
