@@ -4,7 +4,7 @@
 // first scene of the game.
 //
 // The direct way in: with the setting debug.mode at a game mode (debug.level and debug.vehicle
-// optional), the bootstrap stores those choices as the menus would and goes straight to "GamePlay".
+// optional), the bootstrap stores those choices as the menus would and goes straight to the gameplay scene.
 #include <string>
 
 #include "game/common/scene_names.hpp"

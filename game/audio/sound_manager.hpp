@@ -43,8 +43,8 @@ public:
     void onDestroy() override;
     static void reflect(TypeInfo<SoundManager>& t);
 
-    // The effects source of the scene that runs now: the gameplay camera's in "GamePlay", else the
-    // main camera's, else the one of the camera already assigned. Taken again on every scene change.
+    // The effects source of the scene that runs now: the gameplay camera's in the gameplay scene, else
+    // the main camera's, else the one of the camera already assigned. Taken again on every scene change.
     void findEffectsSource();
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
 // The gameplay controller: the level catalogue, the vehicles, cameras, looks, arenas, the start
-// sequence, controls, outcome widgets and the run state (every field filled by the "GamePlay"
+// sequence, controls, outcome widgets and the run state (every field filled by the gameplay
 // scene), and the operations of a run. The operations are defined by topic:
 //   level_setup.cpp   loading the level and vehicles, dressing the world
 //   run_start.cpp     the scene start, objective panel, countdown and hand-over of the controls

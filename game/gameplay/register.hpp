@@ -1,6 +1,6 @@
 #pragma once
 // Registers the gameplay controller's classes (MainScript with its records, LoadingScene) with
-// reflection, so the "GamePlay" and "Loading" scene files can name them. Idempotent.
+// reflection, so the gameplay and loading scene files can name them. Idempotent.
 namespace game {
 
 void registerGameplayTypes();

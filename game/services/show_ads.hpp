@@ -10,7 +10,7 @@ using namespace engine;
 
 class ShowAds : public Behaviour {
 public:
-    // The screen it sits on; "GamePlay" asks even before the start-up objects exist.
+    // The screen it sits on; the gameplay scene asks even before the start-up objects exist.
     std::string index;
 
     void start() override;
