@@ -7,7 +7,11 @@ if [ ! -x "$exe" ]; then
   echo "skyramp was not built ($exe missing)" >&2
   exit 1
 fi
-# Until the menus exist the game starts straight in a run: a jungle level by default, or the mode,
-# level and vehicle named by MODE, LEVEL and VEHICLE (make play MODE=0 LEVEL=3). Without a display the
-# game says so and names --headless and xvfb-run.
-exec "$exe" --set debug.mode="${MODE:-2}" --set debug.level="${LEVEL:-20}" --set debug.vehicle="${VEHICLE:-0}"
+# Without MODE, LEVEL or VEHICLE the game starts as a player's does: splash, consent, main menu. Any
+# of them goes straight into a run (make play MODE=0 LEVEL=3): the mode defaults to jungle (2), the
+# level to the mode's first, the vehicle to the first. Without a display the game says so and names
+# --headless and xvfb-run.
+if [ -z "${MODE:-}${LEVEL:-}${VEHICLE:-}" ]; then
+  exec "$exe"
+fi
+exec "$exe" --set debug.mode="${MODE:-2}" --set debug.level="${LEVEL:--1}" --set debug.vehicle="${VEHICLE:--1}"

@@ -12,7 +12,7 @@ std::string registerContentScenes(const std::string& contentDir) {
     registerContentAssets();
     engine::Resources::setRoot(contentDir);
     std::string names;
-    for (const char* scene : {"Loading", "GamePlay"}) {
+    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu"}) {
         const std::string file = (std::filesystem::path(contentDir) / "scenes" / (std::string(scene) + ".json")).string();
         if (!std::filesystem::exists(file)) continue;
         engine::registerSceneFile(scene, file);

@@ -31,7 +31,7 @@ constexpr const char* kUnitFields[] = {"_inter", "_rewarded", "RewardedBackup_re
 void defineSettings() {
     Settings& s = Settings::current();
     s.define("ads.assumeConsent", Value(false),
-             "start the ad network at start-up as if the player had agreed on the consent screen");
+             "start the ad network at start-up and skip the consent question, as if the player had agreed before");
     for (const char* field : kUnitFields)
         s.define(std::string("ads.unitId.") + field, Value(std::string(field)), "ad unit id of the manager's " + std::string(field));
     s.define("analytics.enabled", Value(true), "record analytics events; off: every event is dropped");
@@ -44,8 +44,9 @@ void defineSettings() {
                  "privacy policy page of publisher entry " + std::to_string(i));
 }
 
-// Stands in for the consent screen's start of the ad network: the answer given in an earlier run, or a
-// setting for runs that skip the question (tests, kiosks).
+// Starts the ad network at start-up for a player who agreed in an earlier run, so runs that skip the
+// consent screen (the direct way in) have their ads, or when ads.assumeConsent says so (scripted runs).
+// The consent screen starts it too; a second start does nothing. A declined consent starts nothing.
 class ServiceStartup : public Behaviour {
 public:
     void start() override {

@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
+#include "tools/levelgen/menu_scenes.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 namespace levelgen {
@@ -190,6 +191,14 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
         Scene scene("Loading", false);
         buildLoadingScene(scene);
         writeIfChanged((fs::path(o.outDir) / "scenes" / "Loading.json").string(), writeSceneText(scene));
+        clearScene(scene);
+    }
+    // The screens before a run.
+    for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
+                                      std::pair{"MainMenu", &buildMainMenuScene}}) {
+        Scene scene(name, false);
+        build(cat, scene);
+        writeIfChanged((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene));
         clearScene(scene);
     }
     return infos;
