@@ -474,19 +474,23 @@ bool setFieldPath(const ClassInfo& cls, void* self, std::string_view path, const
     return writeValue(*c.type, c.addr, v, err);
 }
 
-bool callMethod(Object& target, std::string_view method, const std::vector<Value>& args, Value& ret, std::string& err) {
+const MethodInfo* findCallable(const Object& target, std::string_view method, size_t argCount, std::string& err) {
     const ClassInfo* cls = Reflection::classOf(target);
     if (!cls) {
         err = "the object's class is not registered";
-        return false;
+        return nullptr;
     }
-    const MethodInfo* m = cls->findMethod(method, args.size());
+    const MethodInfo* m = cls->findMethod(method, argCount);
     if (!m) {
         if (cls->findMethod(method)) err = std::string(method) + " takes a different number of arguments";
         else err = "no operation \"" + std::string(method) + "\" in " + cls->name;
-        return false;
     }
-    return m->call(static_cast<void*>(&target), args, ret, err);
+    return m;
+}
+
+bool callMethod(Object& target, std::string_view method, const std::vector<Value>& args, Value& ret, std::string& err) {
+    const MethodInfo* m = findCallable(target, method, args.size(), err);
+    return m && m->call(static_cast<void*>(&target), args, ret, err);
 }
 
 } // namespace engine

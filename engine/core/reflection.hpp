@@ -82,6 +82,8 @@ struct MethodInfo {
     const TypeDesc* result = nullptr;   // null for void
     // self is ignored for static operations.
     std::function<bool(void* self, const std::vector<Value>& args, Value& ret, std::string& err)> call;
+    // Whether `call` would take `args`: converts them to the parameters as it does, calling nothing.
+    bool (*accepts)(const std::vector<Value>& args, std::string& err) = nullptr;
 };
 
 struct RecordInfo {
@@ -284,14 +286,27 @@ bool argFromValue(const Value& v, T& out, std::string& err, size_t index) {
     return true;
 }
 
-template <class R, class... A, class Fn, size_t... I>
-bool invokeWith(Fn&& fn, const std::vector<Value>& args, Value& ret, std::string& err, std::index_sequence<I...>) {
+// The arguments of a call converted to its parameters.
+template <class... A, size_t... I>
+bool argsFromValues(const std::vector<Value>& args, std::tuple<std::decay_t<A>...>& vals, std::string& err,
+                    std::index_sequence<I...>) {
     if (args.size() != sizeof...(A)) {
         err = "expects " + std::to_string(sizeof...(A)) + " argument(s), got " + std::to_string(args.size());
         return false;
     }
+    return (argFromValue(args[I], std::get<I>(vals), err, I) && ... && true);
+}
+
+template <class... A>
+bool acceptsArgs(const std::vector<Value>& args, std::string& err) {
     std::tuple<std::decay_t<A>...> vals{};
-    if (!(argFromValue(args[I], std::get<I>(vals), err, I) && ... && true)) return false;
+    return argsFromValues<A...>(args, vals, err, std::index_sequence_for<A...>{});
+}
+
+template <class R, class... A, class Fn, size_t... I>
+bool invokeWith(Fn&& fn, const std::vector<Value>& args, Value& ret, std::string& err, std::index_sequence<I...> seq) {
+    std::tuple<std::decay_t<A>...> vals{};
+    if (!argsFromValues<A...>(args, vals, err, seq)) return false;
     if constexpr (std::is_void_v<R>) {
         fn(std::get<I>(vals)...);
         ret = Value();
@@ -348,7 +363,7 @@ public:
 
     template <class R, class... A>
     TypeInfo& method(const char* name, R (C::*fn)(A...)) {
-        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr};
+        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr, &detail::acceptsArgs<A...>};
         m.call = [fn](void* self, const std::vector<Value>& args, Value& ret, std::string& err) {
             C* c = detail::selfAs<C>(self);
             return detail::invokeWith<R, A...>([c, fn](auto&&... a) -> R { return (c->*fn)(a...); }, args, ret, err,
@@ -359,7 +374,7 @@ public:
     }
     template <class R, class... A>
     TypeInfo& method(const char* name, R (C::*fn)(A...) const) {
-        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr};
+        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr, &detail::acceptsArgs<A...>};
         m.call = [fn](void* self, const std::vector<Value>& args, Value& ret, std::string& err) {
             C* c = detail::selfAs<C>(self);
             return detail::invokeWith<R, A...>([c, fn](auto&&... a) -> R { return (c->*fn)(a...); }, args, ret, err,
@@ -387,7 +402,7 @@ public:
     template <class R, class... A>
     TypeInfo& staticMethod(const char* name, R (*fn)(A...)) {
         requireClass();
-        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr};
+        MethodInfo m{name, {typeDescOf<std::decay_t<A>>()...}, detail::resultDesc<R>(), nullptr, &detail::acceptsArgs<A...>};
         m.call = [fn](void*, const std::vector<Value>& args, Value& ret, std::string& err) {
             return detail::invokeWith<R, A...>([fn](auto&&... a) -> R { return fn(a...); }, args, ret, err,
                                                std::index_sequence_for<A...>{});
@@ -452,6 +467,10 @@ public:
 // `self` is the object (for classes) or the record address; returns false with a reason.
 bool getFieldPath(const ClassInfo& cls, void* self, std::string_view path, Value& out, std::string& err);
 bool setFieldPath(const ClassInfo& cls, void* self, std::string_view path, const Value& v, std::string& err);
+
+// The operation callMethod finds on `target` for `argCount` arguments (the first of that name and
+// arity in its class, then its bases); null with the reason when there is none.
+const MethodInfo* findCallable(const Object& target, std::string_view method, size_t argCount, std::string& err);
 
 // Calls an operation by name on an object; picks the overload whose arity matches `args`.
 bool callMethod(Object& target, std::string_view method, const std::vector<Value>& args, Value& ret, std::string& err);

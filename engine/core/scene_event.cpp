@@ -17,22 +17,73 @@ void SceneEvent::removeListener(int id) {
 
 void SceneEvent::removeAllListeners() { listeners_.clear(); }
 
+Object* callReceiver(const PersistentCall& c, std::string& err) {
+    Object* target = c.target.get();
+    if (!target) {
+        err = "the target of " + c.method + " is gone";
+        return nullptr;
+    }
+    if (c.component.empty()) return target;
+    auto* g = dynamic_cast<GameObject*>(target);
+    if (!g) {
+        if (auto* comp = dynamic_cast<Component*>(target)) g = &comp->gameObject();
+    }
+    Object* receiver = g ? g->getComponent(c.component) : nullptr;
+    if (!receiver) err = "no " + c.component + " for " + c.method;
+    return receiver;
+}
+
+bool checkCall(const PersistentCall& c, std::string& err) {
+    if (!c.target) return true;   // invoke skips it
+    Object* receiver = callReceiver(c, err);
+    if (!receiver) {
+        // Name the object that lacks the component.
+        auto* g = dynamic_cast<GameObject*>(c.target.get());
+        if (auto* comp = dynamic_cast<Component*>(c.target.get())) g = &comp->gameObject();
+        if (g) err = "no " + c.component + " on " + g->path() + " for " + c.method;
+        return false;
+    }
+    // When the operation exists with other arities, say what the call gives.
+    const ClassInfo* cls = Reflection::classOf(*receiver);
+    const bool named = cls && cls->findMethod(c.method);
+    std::string why;
+    if (c.arg.isNone()) {
+        // invoke() calls with no argument, or hands a dynamic value to an operation taking one.
+        if (findCallable(*receiver, c.method, 0, why) || findCallable(*receiver, c.method, 1, why)) return true;
+        err = why + (named ? " (the call gives none)" : "");
+        return false;
+    }
+    const MethodInfo* m = findCallable(*receiver, c.method, 1, why);
+    if (!m) {
+        err = why + (named ? " (the call gives one, " + c.arg.toString() + ")" : "");
+        return false;
+    }
+    if (!m->accepts || m->accepts({c.arg}, why)) return true;
+    err = c.method + ": " + why;
+    return false;
+}
+
+bool checkSceneEvent(const SceneEvent& e, std::string& err) {
+    for (size_t i = 0; i < e.calls.size(); ++i) {
+        std::string why;
+        if (!checkCall(e.calls[i], why)) {
+            err = "call " + std::to_string(i) + ": " + why;
+            return false;
+        }
+    }
+    return true;
+}
+
 void SceneEvent::invoke(const Value& dynamicArg) const {
     // Copies: a call may change this event (a button rewiring itself).
     const auto calls_ = calls;
     for (const PersistentCall& c : calls_) {
-        Object* target = c.target.get();
-        if (!target) continue;   // its object is gone: skip, as any missing object does
-        if (!c.component.empty()) {
-            auto* g = dynamic_cast<GameObject*>(target);
-            if (!g) {
-                if (auto* comp = dynamic_cast<Component*>(target)) g = &comp->gameObject();
-            }
-            target = g ? g->getComponent(c.component) : nullptr;
-            if (!target) {
-                Log::warning("scene event: no " + c.component + " for " + c.method);
-                continue;
-            }
+        if (!c.target) continue;   // its object is gone: skip, as any missing object does
+        std::string err;
+        Object* target = callReceiver(c, err);
+        if (!target) {
+            Log::warning("scene event: " + err);
+            continue;
         }
         std::vector<Value> args;
         if (!c.arg.isNone()) args.push_back(c.arg);
@@ -41,7 +92,6 @@ void SceneEvent::invoke(const Value& dynamicArg) const {
             if (cls && cls->findMethod(c.method, 1)) args.push_back(dynamicArg);
         }
         Value ret;
-        std::string err;
         if (!callMethod(*target, c.method, args, ret, err)) Log::warning("scene event " + c.method + ": " + err);
     }
     const auto listeners = listeners_;

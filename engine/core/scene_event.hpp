@@ -38,6 +38,19 @@ private:
     int nextId_ = 1;
 };
 
+// The object a call's operation runs on, as invoke() finds it: the named component of the target's
+// object (the first of that class or a class derived from it), or the target itself. Null with the
+// reason when the target is gone or has no such component.
+Object* callReceiver(const PersistentCall& c, std::string& err);
+// Whether invoke() would find the call's operation and hand it the call's argument (false with the
+// reason, naming the operation). A call without an argument needs an operation taking none or one
+// (the latter gets a dynamic value, such as a slider's); one with an argument needs an operation with
+// one parameter that takes it by the reflection's conversions. A call whose target is gone passes:
+// invoke() skips it.
+bool checkCall(const PersistentCall& c, std::string& err);
+// checkCall on every scene call, in order; the reason starts "call N: ".
+bool checkSceneEvent(const SceneEvent& e, std::string& err);
+
 Value sceneEventToValue(const SceneEvent& e);
 bool sceneEventFromValue(SceneEvent& e, const Value& v, std::string& err);
 

@@ -8,6 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_event.hpp"
 #include "engine/io/assets.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_plan.hpp"
@@ -185,6 +186,40 @@ bool toValue(const SceneFileData& data, const Json& j, const TypeDesc* t, const 
 
 namespace {
 
+// Every scene event in `v` (the value just set into a field of type `t`, events inside records and
+// lists included) calls an operation its target has, with an argument it takes, as invoke() would
+// find them (checkSceneEvent). Runs when all objects of the file exist.
+bool checkEvents(const TypeDesc& t, const Value& v, std::string& err) {
+    switch (t.kind) {
+    case Kind::Event: {
+        SceneEvent e;
+        return sceneEventFromValue(e, v, err) && checkSceneEvent(e, err);
+    }
+    case Kind::Record: {
+        if (v.type() != Value::Type::Map) return true;
+        for (const auto& [k, x] : v.asMap())
+            for (const auto& f : t.record()->fields)
+                if (f.name == k && !checkEvents(*f.type, x, err)) {
+                    err = k + ": " + err;
+                    return false;
+                }
+        return true;
+    }
+    case Kind::List: {
+        const TypeDesc& e = *t.element();
+        if (v.type() != Value::Type::List || (e.kind != Kind::Event && e.kind != Kind::Record && e.kind != Kind::List))
+            return true;
+        for (size_t i = 0; i < v.asList().size(); ++i)
+            if (!checkEvents(e, v.asList()[i], err)) {
+                err = "element " + std::to_string(i) + ": " + err;
+                return false;
+            }
+        return true;
+    }
+    default: return true;
+    }
+}
+
 struct BuildFail {
     std::string message;
 };
@@ -260,7 +295,8 @@ private:
     void set(const ObjectPlan& p, const std::string& cls, const FieldPlan& f, Object* self) {
         Value v;
         std::string err;
-        if (!toValue(data_, *f.value, f.field->type, *this, v, err) || !f.field->access->set(self, v, err))
+        if (!toValue(data_, *f.value, f.field->type, *this, v, err) || !f.field->access->set(self, v, err) ||
+            !checkEvents(*f.field->type, v, err))
             fail(p.path, cls + "." + f.field->name + ": " + err);
     }
 

@@ -18,7 +18,8 @@ class GameObject;
 class Scene;
 
 // A file read into memory and checked for syntax and shape (object keys, component types, field
-// names). Values and references are checked when it is built. Can be built any number of times.
+// names). Values, references and the operations scene events call are checked when it is built.
+// Can be built any number of times.
 class SceneFileData;
 
 struct SceneParseResult {

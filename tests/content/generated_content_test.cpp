@@ -1,7 +1,9 @@
 // What the build generated: the gameplay and loading scenes load and fill every field the game
 // reads, and each vehicle template carries what the game looks up and the tuning of its figures.
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,7 @@
 #include "engine/audio/synth/clips.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_event.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -24,6 +27,7 @@
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "tools/levelgen/catalogue.hpp"
+#include "tools/levelgen/generate.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 using namespace engine;
@@ -187,6 +191,83 @@ TEST_F(Generated, InstalledAndPackLevelsAreWhereTheGameLooks) {
             }
         }
     }
+}
+
+// The scene calls of the components under `root` (event fields of their own), each as invoke() finds it.
+size_t checkCallsUnder(GameObject& root, std::vector<std::string>& broken) {
+    size_t calls = 0;
+    root.visit([&](GameObject& g) {
+        for (const auto& c : g.components()) {
+            const ClassInfo* cls = Reflection::classOf(*c);
+            if (!cls) continue;
+            for (const FieldInfo* f : cls->allFields()) {
+                if (f->type->kind != Kind::Event || !f->access->address(static_cast<Object*>(c.get()))) continue;
+                const auto& e = *static_cast<const SceneEvent*>(f->access->address(static_cast<Object*>(c.get())));
+                calls += e.calls.size();
+                std::string err;
+                if (!checkSceneEvent(e, err)) broken.push_back(g.path() + ": " + cls->name + "." + f->name + ": " + err);
+            }
+        }
+        return false;
+    });
+    return calls;
+}
+
+// Every scene and prefab the build generated (and the hand-written scenes beside them) loads through
+// the loader, which refuses a scene event calling an operation its target lacks; the pack's tracks
+// are loaded by the per-level validation (content.level.*).
+TEST_F(Generated, EveryFileOfTheContentFolderLoadsWithItsSceneEventsChecked) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(SKYRAMP_CONTENT_OUT))
+        if (entry.is_regular_file() && entry.path().extension() == ".json" &&
+            entry.path().filename().string().rfind("levels-", 0) != 0)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    size_t scenes = 0, prefabs = 0, calls = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const bool scene = file.parent_path().filename() == "scenes";
+        const SceneParseResult parsed = parseSceneFile(file.string());
+        ASSERT_TRUE(parsed.data) << parsed.error;
+        Scene into("check", false);
+        std::string err;
+        if (scene) err = buildScene(*parsed.data, into);
+        else buildPrefab(*parsed.data, into, err);
+        EXPECT_EQ(err, "");
+        std::vector<std::string> broken;
+        for (GameObject* root : into.rootObjects()) calls += checkCallsUnder(*root, broken);
+        EXPECT_TRUE(broken.empty()) << broken.front();
+        for (GameObject* g : std::vector<GameObject*>(into.rootObjects())) destroyImmediate(g);
+        ++(scene ? scenes : prefabs);
+    }
+    EXPECT_GE(scenes, 3u) << "GamePlay, Loading, Demo";
+    EXPECT_GE(prefabs, 20u) << "vehicles, props, installed levels";
+    EXPECT_GT(calls, 50u) << "the gameplay scene's buttons";
+}
+
+// The generator reads each file back before installing it; a scene whose button calls a misspelled
+// operation stops it with the loader's message.
+TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) {
+    const std::string path = std::string(SKYRAMP_CONTENT_FIXTURES) + "/misspelled_button/MisspelledButton.json";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string message;
+    try {
+        levelgen::loadBack(path, text.str(), true);
+    } catch (const std::runtime_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, path + ": MisspelledButton/Panel/Play: Button.onClick: call 0: no operation \"setActve\" in GameObject");
+    EXPECT_TRUE(staging.rootObjects().empty());
+    EXPECT_TRUE(templateScene().rootObjects().empty());
+
+    // The same file with the operation spelled right reads back.
+    std::string fixed = text.str();
+    fixed.replace(fixed.find("setActve"), 8, "setActive");
+    EXPECT_NO_THROW(levelgen::loadBack(path, fixed, true));
 }
 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {

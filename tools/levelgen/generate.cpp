@@ -99,6 +99,28 @@ void clearScene(Scene& scene) {
     for (GameObject* g : roots) destroyImmediate(g);
 }
 
+} // namespace
+
+void loadBack(const std::string& path, const std::string& text, bool prefab) {
+    const SceneParseResult parsed = parseSceneText(text, path);
+    if (!parsed.data) throw std::runtime_error(parsed.error);
+    Scene scratch("Load back", false);
+    std::string err;
+    if (prefab) buildPrefab(*parsed.data, scratch, err);
+    else err = buildScene(*parsed.data, scratch);
+    clearScene(scratch);
+    if (!err.empty()) throw std::runtime_error(err);
+}
+
+namespace {
+
+// Writes a generated file once it reads back as the game will read it, so a file the game would
+// refuse stops the build with the loader's message and is never installed.
+void writeChecked(const std::string& path, const std::string& text, bool prefab) {
+    loadBack(path, text, prefab);
+    writeIfChanged(path, text);
+}
+
 // The crates the controller hands out on the first levels: the same build as the track's crates,
 // in three sizes.
 GameObject* woodBoxProp(int variant, Scene& scene) {
@@ -144,7 +166,7 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
         const std::string text = writePrefabText(*root);
         const std::string path = info.installed ? (fs::path(o.outDir) / (info.resourcePath + ".json")).string()
                                                 : (fs::path(o.packDir) / (std::to_string(l.number) + ".json")).string();
-        writeIfChanged(path, text);
+        writeChecked(path, text, true);
         info.file = fs::relative(path, o.outDir).generic_string();
         clearScene(scene);
         infos.push_back(std::move(info));
@@ -164,13 +186,13 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
         Scene scene("Vehicle", false);
         GameObject* root = buildVehicle(v, scene);
         if (v.kind == "vehicle" || v.kind == "super") equipForTrack(*root);
-        writeIfChanged((fs::path(o.outDir) / (v.resourcePath() + ".json")).string(), writePrefabText(*root));
+        writeChecked((fs::path(o.outDir) / (v.resourcePath() + ".json")).string(), writePrefabText(*root), true);
         clearScene(scene);
     }
     for (int i = 0; i < 3; ++i) {
         Scene scene("Prop", false);
         GameObject* root = woodBoxProp(i, scene);
-        writeIfChanged((fs::path(o.outDir) / ("Props/woodBox" + std::to_string(i) + ".json")).string(), writePrefabText(*root));
+        writeChecked((fs::path(o.outDir) / ("Props/woodBox" + std::to_string(i) + ".json")).string(), writePrefabText(*root), true);
         clearScene(scene);
     }
     // The scene refers to the templates just written.
@@ -184,13 +206,13 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
         std::stringstream ss;
         ss << in.rdbuf();
         buildGameplayScene(cat, parseArena(ss.str(), arenaPath), scene);
-        writeIfChanged((fs::path(o.outDir) / "scenes" / "GamePlay.json").string(), writeSceneText(scene));
+        writeChecked((fs::path(o.outDir) / "scenes" / "GamePlay.json").string(), writeSceneText(scene), false);
         clearScene(scene);
     }
     {
         Scene scene("Loading", false);
         buildLoadingScene(scene);
-        writeIfChanged((fs::path(o.outDir) / "scenes" / "Loading.json").string(), writeSceneText(scene));
+        writeChecked((fs::path(o.outDir) / "scenes" / "Loading.json").string(), writeSceneText(scene), false);
         clearScene(scene);
     }
     // The screens before a run.
@@ -198,7 +220,7 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
                                       std::pair{"MainMenu", &buildMainMenuScene}}) {
         Scene scene(name, false);
         build(cat, scene);
-        writeIfChanged((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene));
+        writeChecked((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene), false);
         clearScene(scene);
     }
     return infos;

@@ -28,6 +28,12 @@ BuildOptions buildOptionsFor(const Catalogue& c, const LevelDesc& l);
 // The manifest the validator reads (JSON): levels-<mode>.json beside the content.
 std::string manifestText(const std::vector<LevelInfo>& levels, const Catalogue& c);
 
+// Reads `text`, the generated file for `path`, through the game's loader (the prefab builder when
+// `prefab`, else the scene builder) into a scratch scene and discards it; throws std::runtime_error
+// with the loader's message when the game would refuse the file (a dangling reference, a scene event
+// calling an operation its target lacks, ...). The generator does this before writing each file.
+void loadBack(const std::string& path, const std::string& text, bool prefab);
+
 // Writes `text` to `path` (folders made), replacing the file only when the text changed, so the
 // build does not redo what depends on unchanged output.
 void writeIfChanged(const std::string& path, const std::string& text);

@@ -32,12 +32,14 @@ struct Gear {
     Mode mode = Mode::Off;
     Ref<GameObject> shaft;
     std::vector<int> marks;
+    SceneEvent onShift;   // an event inside a record (and a list of them)
     static void reflect(TypeInfo<Gear>& t) {
         t.field("teeth", &Gear::teeth)
             .field("ratio", &Gear::ratio)
             .field("mode", &Gear::mode)
             .field("shaft", &Gear::shaft)
-            .field("marks", &Gear::marks);
+            .field("marks", &Gear::marks)
+            .field("onShift", &Gear::onShift);
     }
 };
 
@@ -72,7 +74,9 @@ inline std::vector<std::string>& lifecycle() {
 class Marker : public Behaviour {
 public:
     int id = 0;
-    static void reflect(TypeInfo<Marker>& t) { t.field("id", &Marker::id); }
+    Ref<GameObject> marked;   // not reflected: set by the operation
+    void Mark(GameObject* g) { marked = g; }
+    static void reflect(TypeInfo<Marker>& t) { t.field("id", &Marker::id).method("Mark", &Marker::Mark); }
 };
 
 class SpecialMarker : public Marker {
@@ -146,7 +150,10 @@ class Probe : public Behaviour {
 public:
     int value = 0;
     Ref<GameObject> other;
-    static void reflect(TypeInfo<Probe>& t) { t.field("value", &Probe::value).field("other", &Probe::other); }
+    void Poke() { ++value; }
+    static void reflect(TypeInfo<Probe>& t) {
+        t.field("value", &Probe::value).field("other", &Probe::other).method("Poke", &Probe::Poke);
+    }
     void awake() override { note("awake"); }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }

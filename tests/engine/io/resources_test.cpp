@@ -107,7 +107,7 @@ TEST_F(ResourcesTest, ScenesReferToTemplatesAndWriteThemBackAsPrefabs) {
     const std::string text = R"({"objects": [{"name": "Garage", "components": [{"type": "Everything", "fields": {
         "templ": {"prefab": "Vehicles/3"},
         "marker": null,
-        "onClick": [{"target": {"prefab": "Vehicles/3", "component": "Probe"}, "method": "Ping"}]}}]}]})";
+        "onClick": [{"target": {"prefab": "Vehicles/3", "component": "Probe"}, "method": "Poke"}]}}]}]})";
     auto parsed = parseSceneText(text, "garage.json");
     ASSERT_TRUE(parsed.data) << parsed.error;
     // Built in a tool's own staging scene, so the written text holds only this file's objects.

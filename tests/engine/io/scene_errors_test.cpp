@@ -126,6 +126,45 @@ const std::vector<BadFile>& badFiles() {
          "A: Everything.onClick: call 0: no method"},
         {"event call with dangling target", withFields(R"("onClick": [{"target": {"ref": "A/C"}, "method": "Ping"}])"),
          "A: Everything.onClick: element 0: target: dangling reference \"A/C\""},
+        // scene event calls must name an operation invoke() would find and give it an argument it takes
+        {"event call to a misspelled operation",
+         withFields(R"("onClick": [{"target": {"ref": "A", "component": "Everything"}, "method": "Ping"},
+                                   {"target": {"ref": "A", "component": "Everything"}, "method": "Pnig"}])"),
+         "A: Everything.onClick: call 1: no operation \"Pnig\" in Everything"},
+        {"event call to a misspelled operation of the object",
+         withFields(R"("onClick": [{"target": {"ref": "A/B"}, "method": "SetActive", "arg": false}])"),
+         "A: Everything.onClick: call 0: no operation \"SetActive\" in GameObject"},
+        {"event call to a component the object lacks",
+         withFields(R"("onClick": [{"target": {"ref": "A"}, "component": "Marker", "method": "Mark"}])"),
+         "A: Everything.onClick: call 0: no Marker on A for Mark"},
+        {"event call to an unknown component class",
+         withFields(R"("onClick": [{"target": {"ref": "A/B"}, "component": "Markr", "method": "Mark"}])"),
+         "A: Everything.onClick: call 0: no Markr on A/B for Mark"},
+        {"event call to an operation of another class",
+         withFields(R"("onClick": [{"target": {"ref": "A/B"}, "component": "Marker", "method": "Ping"}])"),
+         "A: Everything.onClick: call 0: no operation \"Ping\" in Marker"},
+        {"event call giving a string to an operation taking nothing",
+         withFields(R"("onClick": [{"target": {"ref": "A", "component": "Everything"}, "method": "Ping", "arg": "x"}])"),
+         "A: Everything.onClick: call 0: Ping takes a different number of arguments (the call gives one, \"x\")"},
+        {"event call giving a string to an int operation",
+         withFields(R"("onClick": [{"target": {"ref": "A"}, "component": "Everything", "method": "Hit", "arg": "3"}])"),
+         "A: Everything.onClick: call 0: Hit: argument 1: expected int, got string"},
+        {"event call giving a fraction to an int operation",
+         withFields(R"("onClick": [{"target": {"ref": "A"}, "component": "Everything", "method": "Hit", "arg": 1.5}])"),
+         "A: Everything.onClick: call 0: Hit: argument 1: expected int, got 1.5"},
+        {"event call giving an int that is no bool",
+         withFields(R"("onClick": [{"target": {"ref": "A/B"}, "method": "setActive", "arg": 2}])"),
+         "A: Everything.onClick: call 0: setActive: argument 1: expected bool, got int"},
+        {"event call giving a reference of the wrong type",
+         withFields(R"("onClick": [{"target": {"ref": "A/B"}, "component": "Marker", "method": "Mark",
+                                    "arg": {"ref": "A", "component": "Everything"}}])"),
+         "A: Everything.onClick: call 0: Mark: argument 1: reference of the wrong type"},
+        {"event call in a record in a list",
+         withFields(R"("gears": [{"teeth": 1}, {"onShift": [{"target": {"ref": "A"}, "method": "Shift"}]}])"),
+         "A: Everything.gears: element 1: onShift: call 0: no operation \"Shift\" in GameObject"},
+        {"event call in a record",
+         withFields(R"("box": {"first": {"onShift": [{"target": {"ref": "A/B", "component": "Marker"}, "method": "Mrk"}]}})"),
+         "A: Everything.box: first: onShift: call 0: no operation \"Mrk\" in Marker"},
         // a reference failing after all objects exist: everything made must go again
         {"late failure", R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C"}]},
             {"name": "D", "components": [{"type": "Probe", "fields": {"other": {"ref": "B/X"}}}]}]})",
@@ -150,6 +189,34 @@ TEST_F(SceneErrorsTest, EachKindOfBadFileIsRefusedWithItsMessageAndLeavesNothing
         EXPECT_EQ(eng.objectCount(), objects);
         EXPECT_EQ(templateScene().rootObjects().size(), roots);
     }
+}
+
+// Calls that invoke() runs load: an operation of a base class, a component named by a base class, a
+// component as the target, an operation taking one parameter without an argument (it gets a dynamic
+// value such as a slider's), the reflection's conversions, and a call with no target (invoke skips it).
+TEST_F(SceneErrorsTest, EventCallsThatInvokeRunsLoad) {
+    const std::string text = R"({"objects": [
+      {"name": "A", "components": [{"type": "Everything", "fields": {"onClick": [
+          {"target": {"ref": "A", "component": "Everything"}, "method": "Ping"},
+          {"target": {"ref": "A"}, "component": "Everything", "method": "Hit", "arg": 2.0},
+          {"target": {"ref": "A"}, "component": "Everything", "method": "Hit"},
+          {"target": {"ref": "A/B", "component": "Marker"}, "component": "Everything", "method": "Ping"},
+          {"target": {"ref": "A/B"}, "component": "Marker", "method": "Mark", "arg": {"ref": "A"}},
+          {"target": {"ref": "A/B"}, "method": "setActive", "arg": 1},
+          {"target": null, "method": "Anything"}],
+        "gears": [{"onShift": [{"target": {"ref": "A/B"}, "method": "setActive", "arg": true}]}]}}],
+       "children": [{"name": "B", "components": [{"type": "SpecialMarker"}, {"type": "Everything"}]}]}
+    ]})";
+    LogCatcher log;
+    ASSERT_EQ(loadSceneTextInto(templateScene(), text, "calls.json"), "");
+    GameObject* a = templateScene().findPath("A");
+    ASSERT_NE(a, nullptr);
+    auto* e = a->getComponent<Everything>();
+    e->onClick.invoke(Value(3));
+    EXPECT_EQ(e->hits, 1 + 2 + 3);
+    EXPECT_EQ(a->transform().child(0)->gameObject().getComponent<Everything>()->hits, 1);
+    EXPECT_EQ(a->transform().child(0)->gameObject().getComponent<Marker>()->marked.get(), a);
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
 }
 
 TEST_F(SceneErrorsTest, JustBelowTheLimitsLoads) {

@@ -62,13 +62,15 @@ protected:
         e->targets = {spawn, nullptr, canvas};
         e->modes = {Mode::Slow, Mode::Fast};
         e->box.name = "main";
-        e->box.first = {3, 0.5f, Mode::Slow, panel, {1, 2}};
-        e->box.rest = {{4, 1.25f, Mode::Fast, spawn, {}}, {5, 2, Mode::Off, nullptr, {9}}};
-        e->gears = {{6, 3.5f, Mode::Off, button, {}}};
+        e->box.first = {3, 0.5f, Mode::Slow, panel, {1, 2}, {}};
+        e->box.first.onShift.calls.push_back({Ref<Object>(button), "", "setActive", Value(true)});
+        e->box.rest = {{4, 1.25f, Mode::Fast, spawn, {}, {}}, {5, 2, Mode::Off, nullptr, {9}, {}}};
+        e->gears = {{6, 3.5f, Mode::Off, button, {}, {}}};
         e->onClick.calls.push_back({Ref<Object>(canvas), "Everything", "Hit", Value(2)});
         e->onClick.calls.push_back({Ref<Object>(e), "", "Ping", Value()});
         e->onClick.calls.push_back({Ref<Object>(button), "", "setActive", Value(false)});
-        e->onClick.calls.push_back({Ref<Object>(panel), "Marker", "Hit", Value(Ref<Object>(spawn))});
+        // SpecialMarker's operations are its base's: the call names the base class and its operation.
+        e->onClick.calls.push_back({Ref<Object>(button), "Marker", "Mark", Value(Ref<Object>(spawn))});
         e->curve = AnimationCurve::easeInOut(0, 0, 1, 1);
         e->curve.keys.push_back({2, 0.5f, -1, 0.25f});
 
@@ -123,6 +125,8 @@ TEST_F(SceneFileTest, EveryFieldKindRoundTripsToIdenticalText) {
     EXPECT_EQ(e->targets[2].get(), canvas);
     EXPECT_EQ(e->modes, (std::vector<Mode>{Mode::Slow, Mode::Fast}));
     EXPECT_EQ(e->box.first.shaft.get(), panel);
+    ASSERT_EQ(e->box.first.onShift.calls.size(), 1u);
+    EXPECT_EQ(e->box.first.onShift.calls[0].target.get(), button);
     ASSERT_EQ(e->box.rest.size(), 2u);
     EXPECT_EQ(e->box.rest[0].shaft.get(), spawn);
     EXPECT_EQ(e->box.rest[1].marks, std::vector<int>{9});

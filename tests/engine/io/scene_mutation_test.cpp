@@ -26,7 +26,7 @@ const char* kBase = R"({"objects": [
               "rest": [{"teeth": 4}]},
       "gears": [{"teeth": 5, "shaft": {"ref": "Canvas"}}],
       "onClick": [{"target": {"ref": "Canvas"}, "component": "Everything", "method": "Hit", "arg": 1},
-                  {"target": {"ref": "World", "component": "Probe"}, "method": "Ping"}],
+                  {"target": {"ref": "World", "component": "Probe"}, "method": "Poke"}],
       "curve": [[0, 0, 0, 1], [1, 1, 1, 0]]}}],
    "children": [
      {"name": "Panel", "active": false, "children": [
