@@ -29,8 +29,8 @@
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
 
-#include "content/runtime/bot.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/content/bot.hpp"
 
 namespace app {
 

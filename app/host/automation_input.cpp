@@ -4,7 +4,6 @@
 
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
-#include "content/runtime/bot.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/reflection.hpp"
@@ -12,10 +11,11 @@
 #include "engine/platform/device.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/key_presses.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
-#include "game/track/effects/key_presses.hpp"
+#include "game/content/bot.hpp"
 
 namespace app {
 
@@ -180,7 +180,7 @@ void Automation::addInputCommands() {
         VehicleInput* input = VehicleInput::current();
         if (!input) throw AutomationError("no keyboard reader in this scene for key " + inQuotes(key) + " (only \"Escape\", the back key, works everywhere)");
         input->onKey(key, down);
-        if (down) game::KeyPresses::press(key);
+        if (down) engine::KeyPresses::press(key);
         return Answer{};
     });
 

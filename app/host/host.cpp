@@ -15,10 +15,10 @@
 #include "engine/platform/register.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
-#include "content/runtime/content_scenes.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
 #include "game/bootstrap.hpp"
+#include "game/content/content_scenes.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/register_types.hpp"
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "content/runtime/bot.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
@@ -26,6 +25,7 @@
 #include "engine/services/service_config.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/content/bot.hpp"
 
 namespace app {
 

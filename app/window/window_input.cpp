@@ -10,9 +10,9 @@
 #include "engine/platform/device.hpp"
 #include "engine/platform/platform_record.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/key_presses.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
-#include "game/track/effects/key_presses.hpp"
 
 namespace app {
 
@@ -129,7 +129,7 @@ bool WindowInput::handle(const SDL_Event& e) {
         if (name.empty()) return false;
         if (VehicleInput* vi = VehicleInput::current()) vi->onKey(name, down);
         // The few game behaviours that read keys directly see this frame's presses.
-        if (down) game::KeyPresses::press(name);
+        if (down) engine::KeyPresses::press(name);
         return true;
     }
     case SDL_CONTROLLERDEVICEADDED: {

@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "content/runtime/bot.hpp"
-#include "content/runtime/content_scenes.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/audio/synth/clips.hpp"
@@ -33,6 +31,8 @@
 #include "engine/services/service_config.hpp"
 #include "engine/ui/register.hpp"
 #include "engine/vehicle/register.hpp"
+#include "game/content/bot.hpp"
+#include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/menus/bus_selection.hpp"
 #include "game/modes/pvp_mode_loading.hpp"

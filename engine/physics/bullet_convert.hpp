@@ -1,6 +1,7 @@
 #pragma once
-// Conversions between the engine's math types and Bullet's, and from Bullet objects back to colliders,
-// for the physics module's .cpp files only.
+// Conversions between the engine's math types and Bullet's, and from Bullet objects back to colliders.
+// A private header: only the .cpp files of the physics module and of the vehicle kit (which drives
+// Bullet's raycast vehicle) include it, so no public header of either pulls in Bullet.
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.hpp"

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/game_object.hpp"
+#include "engine/physics/bullet_convert.hpp"
 #include "engine/physics/physics_state.hpp"
 
 namespace engine {
@@ -12,10 +13,6 @@ namespace engine {
 using namespace physics_detail;
 
 namespace {
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 gv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat gq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-
 // The Bullet body with pending edits applied; null while not simulated.
 btRigidBody* live(const Rigidbody& r) {
     if (!Access::state(r)) return nullptr;

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/key_presses.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/slider.hpp"
@@ -34,6 +35,7 @@ void registerUiTypes() {
     Reflection::registerClass<Button, Selectable>("Button");
     Reflection::registerClass<Slider, Selectable>("Slider");
     Reflection::registerClass<ScrollRect, Behaviour>("ScrollRect");
+    Reflection::registerClass<KeyPresses>("KeyPresses");
 }
 
 } // namespace engine

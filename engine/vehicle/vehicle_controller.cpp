@@ -6,6 +6,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/bullet_convert.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -17,9 +18,9 @@ namespace engine {
 
 namespace {
 
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 gv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat gq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+using physics_detail::bt;
+using physics_detail::gq;
+using physics_detail::gv;
 
 constexpr float kGravity = 9.81f;
 

@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/runtime/content_scenes.hpp"
 #include "content_test_support.hpp"
 #include "engine/audio/synth/clips.hpp"
 #include "engine/core/reflection.hpp"
@@ -24,6 +23,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/content/content_scenes.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "tools/levelgen/catalogue.hpp"

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "content/runtime/content_scenes.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/audio/synth/clips.hpp"
@@ -16,6 +15,7 @@
 #include "engine/platform/register.hpp"
 #include "engine/render/register.hpp"
 #include "engine/vehicle/register.hpp"
+#include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/menus/bus_selection.hpp"
 #include "game/modes/pvp_mode_loading.hpp"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "content/runtime/bot.hpp"
+#include "game/content/bot.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/io/resources.hpp"

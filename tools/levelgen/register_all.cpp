@@ -1,6 +1,6 @@
 #include "tools/levelgen/register_all.hpp"
 
-#include "content/runtime/content_assets.hpp"
+#include "game/content/content_assets.hpp"
 #include "game/register_types.hpp"
 
 namespace levelgen {

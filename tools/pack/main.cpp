@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/services/pack_archive.hpp"
-#include "engine/services/pack_builder.hpp"
 #include "engine/services/pack_keys.hpp"
+#include "tools/pack/pack_builder.hpp"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/physics/rigidbody.hpp"
-#include "game/track/effects/key_presses.hpp"
+#include "engine/ui/key_presses.hpp"
 
 namespace game {
 
@@ -79,7 +79,7 @@ void VehicleCameraController::Zoom(float amount) {
 }
 
 void VehicleCameraController::update() {
-    if (!changeCameraKey.empty() && KeyPresses::pressedThisFrame(changeCameraKey)) NextMode();
+    if (!changeCameraKey.empty() && engine::KeyPresses::pressedThisFrame(changeCameraKey)) NextMode();
 }
 
 void VehicleCameraController::lateUpdate() { place(Time::deltaTime(), false); }

@@ -1,6 +1,6 @@
 #include "game/track/effects/destroy_effect.hpp"
 
-#include "game/track/effects/key_presses.hpp"
+#include "engine/ui/key_presses.hpp"
 
 namespace game {
 
@@ -13,7 +13,7 @@ Routine DestroyEffect::removeLater() {
 
 void DestroyEffect::update() {
     for (const char* key : {"Z", "X", "C"})
-        if (KeyPresses::pressedThisFrame(key)) {
+        if (engine::KeyPresses::pressedThisFrame(key)) {
             remove(true);
             return;
         }

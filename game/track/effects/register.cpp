@@ -8,7 +8,6 @@
 #include "game/track/effects/crash_controller.hpp"
 #include "game/track/effects/destroy_effect.hpp"
 #include "game/track/effects/glow_brake_light.hpp"
-#include "game/track/effects/key_presses.hpp"
 #include "game/track/effects/player_particle_ref.hpp"
 #include "game/track/effects/texture_ray_cast.hpp"
 #include "game/track/effects/uv_painting.hpp"
@@ -31,7 +30,6 @@ void registerVehicleEffectTypes() {
     Reflection::registerClass<TextureRayCast, Behaviour>("TextureRayCast");
     Reflection::registerClass<UVPainting, Behaviour>("UVPainting");
     Reflection::registerClass<CombineMesh, Behaviour>("CombineMesh");
-    Reflection::registerClass<KeyPresses>("KeyPresses");
     // The gameplay camera.
     reflectEnum<VehicleCameraController::Mode>({{"Fixed", int(VehicleCameraController::Mode::Fixed)},
                                                 {"SmoothFollow", int(VehicleCameraController::Mode::SmoothFollow)},

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "engine/services/pack_archive.hpp"
-#include "engine/services/pack_builder.hpp"
 #include "engine/services/pack_keys.hpp"
 #include "engine/services/pack_source.hpp"
 #include "pack_test_support.hpp"
 #include "services_test_support.hpp"
+#include "tools/pack/pack_builder.hpp"
 
 using namespace engine;
 using svctest::buildPack;

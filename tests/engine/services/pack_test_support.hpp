@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/services/pack_builder.hpp"
+#include "tools/pack/pack_builder.hpp"
 
 namespace svctest {
 

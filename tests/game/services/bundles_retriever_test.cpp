@@ -8,10 +8,10 @@
 #include <limits>
 #include <random>
 
-#include "engine/services/pack_builder.hpp"
 #include "engine/services/pack_keys.hpp"
 #include "game/services/instantiate_specific_bundle.hpp"
 #include "tests/engine/services/test_http_server.hpp"
+#include "tools/pack/pack_builder.hpp"
 
 using namespace engine;
 using game::BundlesRetriever;

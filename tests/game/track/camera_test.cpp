@@ -2,10 +2,10 @@
 // and orbit views with their settings and mode key, and the plain follower.
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/key_presses.hpp"
 #include "game/track/camera/camera_control.hpp"
 #include "game/track/camera/follow.hpp"
 #include "game/track/camera/vehicle_camera_controller.hpp"
-#include "game/track/effects/key_presses.hpp"
 #include "tests/game/gameplay_fixture.hpp"
 
 namespace gptest {

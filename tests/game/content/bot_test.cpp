@@ -1,8 +1,8 @@
 // The bot's pace over route shapes, and starting the bot.
-#include "content/runtime/bot.hpp"
-#include "content_test_support.hpp"
+#include "content_fixture.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/content/bot.hpp"
 
 using namespace engine;
 using game::BotPace;
@@ -62,7 +62,7 @@ TEST(BotPace, KeepsSpeedThroughATakeOffAndSlowsOnPlanksAndCrests) {
     EXPECT_NEAR(botTargetSpeed(plank, 6, Vec3(0, 0, 71), pace), pace.narrow, 8.0f);
 }
 
-using Bot = contenttest::ContentTest;
+using Bot = gamecontenttest::ContentTest;
 
 TEST_F(Bot, StartsOnlyWithAVehicleAndALevel) {
     GameObject* car = GameObject::create("Car");

@@ -1,4 +1,4 @@
-#include "game/track/effects/key_presses.hpp"
+#include "engine/ui/key_presses.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.hpp"
 
-namespace game {
+namespace engine {
 
 namespace {
 
@@ -23,11 +23,11 @@ std::string lower(std::string_view s) {
 }
 
 KeyState* state(bool make) {
-    engine::Engine* e = engine::Engine::tryCurrent();
+    Engine* e = Engine::tryCurrent();
     if (!e) return nullptr;
     if (!make) return e->findService<KeyState>();
     KeyState& s = e->service<KeyState>();
-    if (!s.hook) s.hook = e->addHook(engine::Phase::EndOfFrame, [] { KeyPresses::clear(); });
+    if (!s.hook) s.hook = e->addHook(Phase::EndOfFrame, [] { KeyPresses::clear(); });
     return &s;
 }
 
@@ -48,10 +48,10 @@ void KeyPresses::clear() {
     if (KeyState* s = state(false)) s->pressed.clear();
 }
 
-void KeyPresses::reflect(engine::TypeInfo<KeyPresses>& t) {
+void KeyPresses::reflect(TypeInfo<KeyPresses>& t) {
     t.staticMethod("press", &KeyPresses::press)
         .staticMethod("pressed", &KeyPresses::pressed)
         .staticMethod("clear", &KeyPresses::clear);
 }
 
-} // namespace game
+} // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// Making signed track packs (the skyramp-pack tool and tests). The layout is described in
-// pack_archive.hpp. Builds are reproducible: entries are sorted, timestamps fixed, and Ed25519
+// Making signed track packs, at build time only (the skyramp-pack tool and tests; the game reads packs
+// but never makes one). The layout is described in engine/services/pack_archive.hpp. Builds are reproducible: entries are sorted, timestamps fixed, and Ed25519
 // signatures are deterministic, so the same inputs and key give the same bytes.
 #include <filesystem>
 #include <string>

@@ -1,10 +1,10 @@
-#include "content/runtime/content_scenes.hpp"
+#include "game/content/content_scenes.hpp"
 
 #include <filesystem>
 
-#include "content/runtime/content_assets.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
+#include "game/content/content_assets.hpp"
 
 namespace game {
 

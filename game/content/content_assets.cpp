@@ -1,4 +1,4 @@
-#include "content/runtime/content_assets.hpp"
+#include "game/content/content_assets.hpp"
 
 #include <cstdio>
 #include <functional>

@@ -1,18 +1,18 @@
 // The asset paths content names: every named one resolves, parameterised ones parse, and bad paths
 // say why.
-#include "content/runtime/content_assets.hpp"
-#include "content_test_support.hpp"
+#include "content_fixture.hpp"
 #include "engine/io/assets.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/content/content_assets.hpp"
 
 using namespace engine;
 
 namespace {
 
-using ContentAssets = contenttest::ContentTest;
+using ContentAssets = gamecontenttest::ContentTest;
 
 TEST_F(ContentAssets, NamedAndParameterisedPathsResolve) {
     std::string err;

@@ -1,4 +1,4 @@
-#include "engine/services/pack_builder.hpp"
+#include "tools/pack/pack_builder.hpp"
 
 #include <sodium.h>
 #include <zip.h>

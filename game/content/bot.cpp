@@ -1,4 +1,4 @@
-#include "content/runtime/bot.hpp"
+#include "game/content/bot.hpp"
 
 #include <algorithm>
 #include <cmath>
