@@ -159,13 +159,15 @@ GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor
 }
 
 // A modal panel: a dimming layer that blocks what is behind, a box with a coloured title band, and
-// (with a target) a round close button in the box's corner.
+// (with a target) a round close button in the box's corner. Boxes sit low enough to keep their title
+// and close button clear of the top banner (the first 90 pixels).
 GameObject* modal(const std::string& name, GameObject* parent, const std::string& title, Vec2 size, unsigned accent,
                   GameObject* closeTarget = nullptr, const char* closeComponent = nullptr, const char* closeMethod = nullptr,
                   Value closeArg = Value()) {
     GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);
     image(p, 0x000000, 0.6f, true);
-    GameObject* box = rect("Box", p, kCentre, Vec2(0), size);
+    size.y = std::min(size.y, 560.0f);
+    GameObject* box = rect("Box", p, kCentre, Vec2(0, -40), size);
     image(box, kMenuPanel, 0.97f, true);
     GameObject* band = rect("Title", box, {{0, 1}, {1, 1}}, Vec2(0, -40), Vec2(0, 80));
     image(band, accent);
@@ -203,25 +205,25 @@ Value obj(Object* o) { return Value(o); }
 // ---- the main menu's panels ----------------------------------------------------------------------
 
 void settingsPanel(game::MainMenu& mm, GameObject* canvas, GameObject* script) {
-    GameObject* p = modal("SettingsPanal", canvas, "SETTINGS", Vec2(900, 600), kBlue, script, "MainMenu", "Cencle");
+    GameObject* p = modal("SettingsPanal", canvas, "SETTINGS", Vec2(900, 560), kBlue, script, "MainMenu", "Cencle");
     GameObject* box = boxOf(p);
-    label(box, "MusicIcon", "\u266B", 56, kCentre, Vec2(-330, 170), Vec2(80, 70), TextAnchor::MiddleCenter, kGold);
-    label(box, "MusicLabel", "MUSIC", 34, kCentre, Vec2(-210, 170), Vec2(160, 60), TextAnchor::MiddleLeft);
-    volumeSlider("MusicSlider", box, Vec2(160, 170), game::soundEnum::Music);
-    label(box, "SoundIcon", "\u266A", 56, kCentre, Vec2(-330, 80), Vec2(80, 70), TextAnchor::MiddleCenter, kGold);
-    label(box, "SoundLabel", "SOUND", 34, kCentre, Vec2(-210, 80), Vec2(160, 60), TextAnchor::MiddleLeft);
-    volumeSlider("SoundSlider", box, Vec2(160, 80), game::soundEnum::Audio);
-    label(box, "ControlsLabel", "CONTROLS", 34, kCentre, Vec2(0, -5), Vec2(400, 50));
+    label(box, "MusicIcon", "\u266B", 56, kCentre, Vec2(-330, 150), Vec2(80, 70), TextAnchor::MiddleCenter, kGold);
+    label(box, "MusicLabel", "MUSIC", 34, kCentre, Vec2(-210, 150), Vec2(160, 60), TextAnchor::MiddleLeft);
+    volumeSlider("MusicSlider", box, Vec2(160, 150), game::soundEnum::Music);
+    label(box, "SoundIcon", "\u266A", 56, kCentre, Vec2(-330, 65), Vec2(80, 70), TextAnchor::MiddleCenter, kGold);
+    label(box, "SoundLabel", "SOUND", 34, kCentre, Vec2(-210, 65), Vec2(160, 60), TextAnchor::MiddleLeft);
+    volumeSlider("SoundSlider", box, Vec2(160, 65), game::soundEnum::Audio);
+    label(box, "ControlsLabel", "CONTROLS", 34, kCentre, Vec2(0, -15), Vec2(400, 50));
     struct Scheme { const char* name; const char* icon; const char* caption; };
     const Scheme schemes[] = {{"Touch", "\u261D", "BUTTONS"}, {"Wheel", "\u2638", "WHEEL"}, {"Tilt", "\u21BB", "TILT"}};
     for (int i = 0; i < 3; ++i) {
         GameObject* b = iconButton(std::string("Control") + schemes[i].name, box, kCentre, Vec2(-230 + 230 * i, -110),
-                                   Vec2(200, 130), kBlue, schemes[i].icon, schemes[i].caption, script, "MainMenu", "CarControl", Value(i));
+                                   Vec2(200, 120), kBlue, schemes[i].icon, schemes[i].caption, script, "MainMenu", "CarControl", Value(i));
         auto* btn = b->getComponent<Button>();
         btn->disabledColor = rgb(kGold);   // the scheme in use: lit, and it cannot be pressed again
         mm.VehicleInput.push_back(btn);
     }
-    GameObject* privacy = button("PrivacyButton", box, kBottom, Vec2(0, 56), Vec2(340, 80), kGrey, "PRIVACY POLICY", script,
+    GameObject* privacy = button("PrivacyButton", box, kBottom, Vec2(0, 50), Vec2(340, 76), kGrey, "PRIVACY POLICY", script,
                                  "MainMenu", "PrivacyPolicy");
     privacy->addComponent<game::ButtonListner>();
     mm.SettingsPanal = p;
@@ -244,7 +246,7 @@ void exitPanel(game::MainMenu& mm, GameObject* canvas, GameObject* script) {
 
 // Five pages: the controls, nitro, coins, checkpoints and the modes.
 void helpPanel(GameObject* canvas, GameObject* script, GameObject* helpButton) {
-    GameObject* p = modal("HelpPanel", canvas, "HOW TO PLAY", Vec2(920, 600), kBlue);
+    GameObject* p = modal("HelpPanel", canvas, "HOW TO PLAY", Vec2(920, 560), kBlue);
     GameObject* box = boxOf(p);
     auto* help = p->addComponent<game::HelpPanel>();
     struct Page { const char* icon; const char* title; const char* text; };
@@ -301,7 +303,7 @@ void timedReward(GameObject* canvas, GameObject* menuPanel, Scene& into) {
     GameObject* host = GameObject::create("TimedReward", into);
     auto* tbr = host->addComponent<game::TimeBasedReward>();
     tbr->Rewards = {500, 250, 500, 1000};
-    GameObject* gift = iconButton("GiftButton", menuPanel, {{0, 0.5f}, {0, 0.5f}}, Vec2(90, 150), Vec2(140, 130), 0xe07a1a, "$",
+    GameObject* gift = iconButton("GiftButton", menuPanel, {{0, 0.5f}, {0, 0.5f}}, Vec2(90, 60), Vec2(140, 130), 0xe07a1a, "$",
                                   "FREE COINS", host, "TimeBasedReward", "EnableRewardPanel");
     tbr->GiftButton = gift;
 
@@ -331,7 +333,7 @@ void dailyReward(game::MainMenu& mm, GameObject* canvas, GameObject* script, Gam
     auto* cal = script->addComponent<game::DailyRewardCalendar>();
     cal->Amounts = {100, 150, 200, 250, 300, 400, 500, 600, 700, 800, 1000, 1200, 1500, 2000};
     GameObject* layer = rect("DailyReward", canvas, kStretch, Vec2(0), Vec2(0));
-    GameObject* dialog = modal("Dialog", layer, "DAILY REWARD", Vec2(940, 620), kGold, script, "MainMenu", "closeDailyRewardPopUp");
+    GameObject* dialog = modal("Dialog", layer, "DAILY REWARD", Vec2(940, 560), kGold, script, "MainMenu", "closeDailyRewardPopUp");
     GameObject* box = boxOf(dialog);
     // The close button names the dialog it closes.
     GameObject* close = &box->transform().child(box->transform().childCount() - 1)->gameObject();
@@ -341,10 +343,10 @@ void dailyReward(game::MainMenu& mm, GameObject* canvas, GameObject* script, Gam
     cal->RewardDialog = dialog;
     cal->ButtonSound = sound(dialog, "ButtonSound", "Audio/click");
 
-    GameObject* grid = rect("Days", box, kTopLeft, Vec2(330, -320), Vec2(600, 370));
+    GameObject* grid = rect("Days", box, kTopLeft, Vec2(330, -290), Vec2(600, 340));
     for (int d = 1; d <= game::DailyRewardCalendar::kDays; ++d) {
         const int col = (d - 1) % 5, row = (d - 1) / 5;
-        GameObject* tile = rect("Day" + std::to_string(d), grid, kTopLeft, Vec2(60 + 120 * col, -60 - 125 * row), Vec2(110, 115));
+        GameObject* tile = rect("Day" + std::to_string(d), grid, kTopLeft, Vec2(60 + 120 * col, -55 - 112 * row), Vec2(110, 105));
         image(tile, d == game::DailyRewardCalendar::kDays ? 0x6a2a8a : 0x1e3a64);
         label(tile, "Day", "DAY " + std::to_string(d), 20, kTop, Vec2(0, -16), Vec2(110, 28))->wrap = false;
         const std::string prize = d == game::DailyRewardCalendar::kDays ? "ALL CARS" : std::to_string(cal->Amounts[size_t(d - 1)]) + "$";
@@ -380,7 +382,7 @@ void dailyReward(game::MainMenu& mm, GameObject* canvas, GameObject* script, Gam
     lock->coinsParticles->burstCount = 80;
     lock->rewardSound = sound(giftBox, "RewardSound", "Audio/reward");
     lock->closeBtn = close;
-    cal->StatusText = label(box, "Status", "", 28, kBottom, Vec2(-150, 50), Vec2(600, 50), TextAnchor::MiddleCenter, 0x9ad0ff);
+    cal->StatusText = label(box, "Status", "", 28, kBottom, Vec2(-150, 40), Vec2(600, 50), TextAnchor::MiddleCenter, 0x9ad0ff);
 
     auto* anim = giftBox->addComponent<Animator>();
     anim->ignoreTimeScale = false;
@@ -509,13 +511,14 @@ void buildMainMenuScene(const Catalogue& c, Scene& into) {
     // ---- the menu ----
     GameObject* menu = rect("MainMenuPanal", canvas, kStretch, Vec2(0), Vec2(0));
     mm->MainMenuPanal = menu;
-    label(menu, "Title", "SKYRAMP", 96, kTop, Vec2(0, -80), Vec2(700, 120), TextAnchor::MiddleCenter, kGold)->outlineWidth = 5;
-    iconButton("ExitButton", menu, kTopLeft, Vec2(70, -70), Vec2(96, 96), kStop, "\u2715", "", script, "MainMenu", "ExitButton");
-    GameObject* cash = rect("Cash", menu, kTopRight, Vec2(-150, -60), Vec2(240, 76));
+    // The top banner takes the first 90 pixels of the screen: the top row sits below it.
+    label(menu, "Title", "SKYRAMP", 96, kTop, Vec2(0, -170), Vec2(700, 120), TextAnchor::MiddleCenter, kGold)->outlineWidth = 5;
+    iconButton("ExitButton", menu, kTopLeft, Vec2(70, -160), Vec2(96, 96), kStop, "\u2715", "", script, "MainMenu", "ExitButton");
+    GameObject* cash = rect("Cash", menu, kTopRight, Vec2(-150, -150), Vec2(240, 76));
     image(cash, 0x000000, 0.55f);
     Text* cashText = label(cash, "CashText", "0$", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, kGold);
     cash->addComponent<game::totalCash>()->CashText = cashText;
-    GameObject* promo = iconButton("CrossPromo", menu, {{1, 0.5f}, {1, 0.5f}}, Vec2(-90, 150), Vec2(140, 130), 0x8a3aff, "\u2605",
+    GameObject* promo = iconButton("CrossPromo", menu, {{1, 0.5f}, {1, 0.5f}}, Vec2(-90, 60), Vec2(140, 130), 0x8a3aff, "\u2605",
                                    "NEW GAME");
     onClick(promo, promo, "RemoteCrossPromo", "OpenGame");
     promo->addComponent<game::RemoteCrossPromo>();
@@ -545,7 +548,7 @@ void buildMainMenuScene(const Catalogue& c, Scene& into) {
 
     // ---- gifts, then the panels over them (later siblings are on top) ----
     timedReward(canvas, menu, into);
-    GameObject* bonus = iconButton("BonusBox", canvas, {{0, 0.5f}, {0, 0.5f}}, Vec2(90, -10), Vec2(140, 130), 0xe0284a, "\u2764",
+    GameObject* bonus = iconButton("BonusBox", canvas, {{0, 0.5f}, {0, 0.5f}}, Vec2(90, -100), Vec2(140, 130), 0xe0284a, "\u2764",
                                    "DAILY GIFT");
     dailyReward(*mm, canvas, script, bonus);
     firstLaunchPopup(*mm, canvas, script);
