@@ -14,7 +14,6 @@
 #include "engine/core/reflection.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/io/assets.hpp"
-#include "tools/levelgen/asset_refs.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/light.hpp"
@@ -22,6 +21,8 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/vehicle/ai_driver.hpp"
+#include "game/common/numbering.hpp"
+#include "tools/levelgen/asset_refs.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
 namespace levelgen {
@@ -39,7 +40,7 @@ std::string modeFolder(int mode) {
     }
 }
 
-bool isInstalledLevel(int number) { return (number >= 20 && number <= 24) || number == 27; }
+bool isInstalledLevel(int number) { return game::Levels::isInstalled(number); }
 
 namespace {
 
