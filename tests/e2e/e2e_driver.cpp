@@ -14,22 +14,30 @@
 //   {"driver": "start", "args": [...]}       start the game (done implicitly before the first command)
 //   {"driver": "raw", "line": "...", "expect": {...}}   send a line that is not a JSON object
 //   {"driver": "send", "line": "..."}       send a line without waiting for its answer
-//   {"driver": "sleep", "ms": 300}           let the game run on for a while
+//   {"driver": "until_read"}                 wait until the game has read everything sent to it (a command
+//                                            it has read is one it runs: after a "send", it is running)
 //   {"driver": "close", "exit": 0}           end the input and wait for the exit code
-//   {"driver": "signal", "signal": "TERM", "exit": 0}   send a signal and wait for the exit code
+//   {"driver": "signal", "signal": "TERM", "exit": 0, "stdout": "~text"}
+//                                            send a signal, wait for the exit code, check what the game
+//                                            still wrote ("stdout" optional)
 //   {"driver": "wait_exit", "exit": 0}       wait for the game to end by itself (after quit)
 //   {"driver": "run", "args": [...], "exit": 2, "stderr": "~text", "stdout": "~text"}
 //                                            run the game to its end with no input, check how it ended
 //   {"driver": "write_file", "path": "name", "text": "..."}   a file in the scratch folder
+//   {"driver": "include", "file": "steps/name.jsonl"}   play the lines of that file here, as if written
+//                                            in place (the path is relative to the including file;
+//                                            steps/ holds openings several scripts share)
 // Every run of one script shares a data folder; "$DATA" and "$TMP" in arguments and paths are replaced
 // by it and by the scratch folder.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -221,6 +229,18 @@ public:
         }
     }
 
+    // Waits until the game has read every byte sent to it, that is until its input pipe is empty.
+    bool waitInputRead(int timeoutMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            int queued = 0;
+            if (toGame_ < 0 || ::ioctl(toGame_, FIONREAD, &queued) != 0) return false;
+            if (queued == 0) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            ::usleep(1000);
+        }
+    }
+
     void closeInput() {
         if (toGame_ >= 0) ::close(toGame_);
         toGame_ = -1;
@@ -300,33 +320,12 @@ public:
     }
 
     int run() {
-        std::ifstream in(script_);
-        if (!in) {
+        if (!std::ifstream(script_)) {
             std::cerr << script_ << ": cannot be read\n";
             return 2;
         }
-        std::string line;
-        int lineNo = 0;
-        while (std::getline(in, line)) {
-            ++lineNo;
-            if (line.find_first_not_of(" \t\r") == std::string::npos || line.front() == '#') continue;
-            where_ = script_ + ":" + std::to_string(lineNo);
-            json step;
-            try {
-                step = json::parse(line);
-            } catch (const json::parse_error& e) {
-                fail("the script line is not JSON: " + std::string(e.what()));
-                return finish();
-            }
-            if (!step.is_object()) {
-                fail("a script line is a JSON object");
-                return finish();
-            }
-            ++steps_;
-            if (!(step.contains("driver") ? directive(step) : command(step))) {
-                if (fatal_) return finish();
-            }
-        }
+        playing_.push_back(fs::weakly_canonical(script_));
+        if (!play(script_, "") || fatal_) return finish();
         if (game_.running()) {
             game_.closeInput();
             const int code = game_.wait(kAnswerTimeoutMs);
@@ -339,6 +338,50 @@ public:
     }
 
 private:
+    // Plays the steps of one file; `from` says where it was included ("" for the script itself).
+    // False when the file cannot be read or a step is fatal.
+    bool play(const fs::path& file, const std::string& from) {
+        std::ifstream in(file);
+        if (!in) {
+            fatal_ = true;
+            return fail("cannot read " + file.string());
+        }
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(in, line)) {
+            ++lineNo;
+            if (line.find_first_not_of(" \t\r") == std::string::npos || line.front() == '#') continue;
+            const std::string here = file.string() + ":" + std::to_string(lineNo);
+            where_ = here + from;
+            json step;
+            try {
+                step = json::parse(line);
+            } catch (const json::parse_error& e) {
+                fatal_ = true;
+                return fail("the script line is not JSON: " + std::string(e.what()));
+            }
+            if (!step.is_object()) {
+                fatal_ = true;
+                return fail("a script line is a JSON object");
+            }
+            if (step.value("driver", "") == "include") {
+                const fs::path inner = fs::weakly_canonical(file.parent_path() / step.value("file", ""));
+                if (std::find(playing_.begin(), playing_.end(), inner) != playing_.end()) {
+                    fatal_ = true;
+                    return fail(inner.string() + " includes itself");
+                }
+                playing_.push_back(inner);
+                const bool ok = play(inner, " (included from " + here + from + ")");
+                playing_.pop_back();
+                if (!ok) return false;
+                continue;
+            }
+            ++steps_;
+            if (!(step.contains("driver") ? directive(step) : command(step)) && fatal_) return false;
+        }
+        return true;
+    }
+
     int finish() {
         game_.kill();
         std::cout << script_ << ": " << steps_ << " steps, " << failures_ << " failed\n";
@@ -427,8 +470,9 @@ private:
             if (!game_.send(step["line"].get<std::string>())) return fail("the game does not read its input any more");
             return true;
         }
-        if (what == "sleep") {
-            ::usleep(useconds_t(step.value("ms", 100)) * 1000);
+        if (what == "until_read") {
+            if (!game_.running()) return fail("the game is not running");
+            if (!game_.waitInputRead(kAnswerTimeoutMs)) return fail("the game did not read its input in time");
             return true;
         }
         if (what == "close") {
@@ -447,7 +491,11 @@ private:
             if (!game_.running()) return fail("the game is not running");
             const std::string name = step.value("signal", "TERM");
             game_.signal(name == "INT" ? SIGINT : name == "KILL" ? SIGKILL : SIGTERM);
-            return expectExit(step, game_.wait(kAnswerTimeoutMs));
+            std::string rest;
+            bool ok = expectExit(step, game_.wait(kAnswerTimeoutMs, &rest));
+            std::string why;
+            if (step.contains("stdout") && !match(json(rest), step["stdout"], "stdout", why)) ok = fail(why);
+            return ok;
         }
         if (what == "run") {
             if (game_.running()) return fail("the game is already running");
@@ -479,6 +527,7 @@ private:
     fs::path scratch_, data_;
     Game game_;
     std::string where_;
+    std::vector<fs::path> playing_;   // the script and the files it is including, outermost first
     int steps_ = 0, failures_ = 0;
     bool fatal_ = false;
 };

@@ -79,7 +79,9 @@ TEST_P(Freeze, FrozenAxesStayPutUnderPushAndSpin) {
     }
     const Vec3 w = rb->angularVelocity();
     for (int axis = 0; axis < 3; ++axis)
-        if (c.turnedAxes[axis] == 0) EXPECT_NEAR(w[axis], 0.0f, 1e-5f) << c.name << " axis " << axis;
+        if (c.turnedAxes[axis] == 0) {
+            EXPECT_NEAR(w[axis], 0.0f, 1e-5f) << c.name << " axis " << axis;
+        }
     if (c.turnedAxes == Vec3(0)) EXPECT_LT(quatAngle(q0, b->transform().rotation()), 0.01f) << c.name;
     else EXPECT_GT(quatAngle(q0, b->transform().rotation()), 1.0f) << c.name;
 }

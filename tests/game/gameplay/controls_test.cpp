@@ -309,8 +309,9 @@ TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
 
     // The placement is the vehicle's "boxPosition".
     for (GameObject* g : GameObject::allObjects())
-        if (g->activeInHierarchy() && g->name() == "CrateA")
+        if (g->activeInHierarchy() && g->name() == "CrateA") {
             EXPECT_LT(glm::length(g->transform().position() - car->transform().find("boxPosition")->position()), 1e-3f);
+        }
 
     // Owed while airborne: the next contact with the ramp places it.
     auto* other = GameObject::create("Ramp")->addComponent<BoxCollider>();

@@ -126,8 +126,9 @@ TEST_F(LevelSetupTest, RampLevelsFollowTheirLevelAndWorld) {
 
         const std::shared_ptr<Texture> textures[] = {ms()->cityTexture, ms()->glaxyTexture, ms()->mountainTexture};
         if (c.world < 3)
-            for (const char* slot : {"_MainTex", "_DetailAlbedoMap", "_DetailMask"})
+            for (const char* slot : {"_MainTex", "_DetailAlbedoMap", "_DetailMask"}) {
                 EXPECT_EQ(ms()->TrackMaterial->getTexture(slot), textures[c.world]) << slot;
+            }
         EXPECT_FLOAT_EQ(RenderSettings::ambientIntensity(), c.ambient);
         EXPECT_EQ(RenderSettings::skybox(), ms()->SkyBox_Unique[size_t(c.world)]);
         EXPECT_EQ(ms()->Player->transform().find("sphereCollider") != nullptr, true) << "mode 0 keeps the bumper";

@@ -148,7 +148,9 @@ TEST_F(NitroTest, HiddenControlsCannotBePressed) {
     EXPECT_FALSE(ms()->NOSFillBar->enabled());
     EXPECT_FALSE(button->getComponent<Image>()->enabled());
     EXPECT_FALSE(nos->enabled());
-    if (touch) EXPECT_FALSE(touch->enabled());
+    if (touch) {
+        EXPECT_FALSE(touch->enabled());
+    }
     nos->OnPointerDown();
     EXPECT_FALSE(nos->isNOSBtnPressed);
     EXPECT_FALSE(nos->flag);
@@ -157,7 +159,9 @@ TEST_F(NitroTest, HiddenControlsCannotBePressed) {
     EXPECT_TRUE(ms()->NOSFillBar->enabled());
     EXPECT_TRUE(button->getComponent<Image>()->enabled());
     EXPECT_TRUE(nos->enabled());
-    if (touch) EXPECT_TRUE(touch->enabled());
+    if (touch) {
+        EXPECT_TRUE(touch->enabled());
+    }
     nos->OnPointerDown();
     EXPECT_TRUE(nos->flag);
 }
