@@ -44,7 +44,8 @@ void VehicleInput::onDisable() {
 
 void VehicleInput::releaseAll() {
     gas_ = brake_ = left_ = right_ = handBrake_ = nitro_ = false;
-    wheel_ = tilt_ = 0;
+    wheel_ = 0;
+    tilt_ = tiltNeutral_;   // a held phone reads its neutral position until the next reading
     kUp_ = kDown_ = kLeft_ = kRight_ = kHand_ = kNitro_ = false;
     padSteer_ = padThrottle_ = padBrake_ = 0;
     padHand_ = padNitro_ = false;
@@ -67,9 +68,15 @@ void VehicleInput::setTilt(float accelerometerX) {
     refresh();
 }
 
+void VehicleInput::calibrateTilt() {
+    tiltNeutral_ = tilt_;
+    refresh();
+}
+
 void VehicleInput::setMobileScheme(int value) {
     if (value < 0 || value > 2) return;
     scheme = MobileScheme(value);
+    if (scheme == MobileScheme::Tilt) tiltNeutral_ = tilt_;
     refresh();
 }
 
@@ -138,8 +145,9 @@ DriveInputs VehicleInput::touchInputs() const {
         case MobileScheme::TouchScreen: in.steer = float(right_) - float(left_); break;
         case MobileScheme::SteeringWheel: in.steer = std::fabs(wheel_) > wheelDeadZone ? wheel_ : 0.0f; break;
         case MobileScheme::Tilt: {
-            const float s = tilt_ * tiltSensitivity;
-            in.steer = std::fabs(tilt_) > tiltDeadZone ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
+            // Measured from the neutral position; the dead zone keeps a steady hand from steering.
+            const float t = tilt_ - tiltNeutral_;
+            in.steer = std::fabs(t) > tiltDeadZone ? std::clamp(t * tiltSensitivity, -1.0f, 1.0f) : 0.0f;
             break;
         }
     }
@@ -223,6 +231,7 @@ void VehicleInput::reflect(TypeInfo<VehicleInput>& t) {
         .method("releaseNitro", &VehicleInput::releaseNitro)
         .method("setWheelAngle", &VehicleInput::setWheelAngle)
         .method("setTilt", &VehicleInput::setTilt)
+        .method("calibrateTilt", &VehicleInput::calibrateTilt)
         .method("setMobileScheme", &VehicleInput::setMobileScheme)
         .method("onKey", &VehicleInput::onKey)
         .method("setGamepad", &VehicleInput::setGamepad)

@@ -62,7 +62,12 @@ public:
     void releaseNitro() { setTouch(nitro_, false); }
     void setWheelAngle(float angle);   // -1..1 from the dragged wheel; 0 when let go
     void setTilt(float accelerometerX);
+    // Takes the latest tilt reading as the neutral position (the way the player holds the phone now).
+    void calibrateTilt();
+    float tiltNeutral() const { return tiltNeutral_; }
+    float wheelAngle() const { return wheel_; }
     // The game's scheme switch (0 touch screen, 1 steering wheel, 2 tilt; others are ignored).
+    // Choosing tilt takes the neutral position from the latest reading.
     void setMobileScheme(int value);
 
     // ---- keyboard and gamepad ----
@@ -94,7 +99,7 @@ private:
     static bool neutral(const DriveInputs& in);
 
     bool gas_ = false, brake_ = false, left_ = false, right_ = false, handBrake_ = false, nitro_ = false;
-    float wheel_ = 0, tilt_ = 0;
+    float wheel_ = 0, tilt_ = 0, tiltNeutral_ = 0;
     bool kUp_ = false, kDown_ = false, kLeft_ = false, kRight_ = false, kHand_ = false, kNitro_ = false;
     std::vector<std::string> boundDown_;
     float padSteer_ = 0, padThrottle_ = 0, padBrake_ = 0;

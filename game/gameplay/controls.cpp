@@ -6,6 +6,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/platform/device.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
@@ -71,6 +72,10 @@ void MainScript::update() {
         }
     }
 
+    // The tilt scheme steers from the accelerometer.
+    if (VehicleInput* input = VehicleInput::current(); input && input->scheme == MobileScheme::Tilt)
+        input->setTilt(Device::acceleration().x);
+
     // 2. The level countdown.
     TimeSystem::UpdateTime();
 
@@ -123,9 +128,26 @@ void MainScript::CarBrackBtn() {
     if (glm::length(rb->velocity()) > 30.0f) brackSound->play();
 }
 
+void MainScript::showSchemeControls(int value) {
+    if (value < 0 || value > 2) return;
+    GameObject* hud = CanvasObj.GamePlayScreen.get();
+    if (hud)
+        for (VehicleTouchButton* b : hud->getComponentsInChildren<VehicleTouchButton>(true))
+            if (b->role == TouchRole::Left || b->role == TouchRole::Right) b->gameObject().setActive(value == 0);
+    // The wheel's area covers the < > buttons' corner, so it is there only while it is the scheme.
+    show(mobileDrag, value == 1);
+    if (hud)
+        if (Transform* r = hud->transform().find("Recalibrate")) r->gameObject().setActive(value == 2);
+}
+
 void MainScript::CarControl(int value) {
     if (value >= 0 && value <= 2) {
-        if (VehicleInput* input = VehicleInput::current()) input->setMobileScheme(value);
+        if (VehicleInput* input = VehicleInput::current()) {
+            // Tilt takes its neutral position from the way the phone is held now.
+            if (value == 2) input->setTilt(Device::acceleration().x);
+            input->setMobileScheme(value);
+        }
+        showSchemeControls(value);
         // The button of the scheme in use is the one that cannot be pressed.
         for (int i = 0; i < 3 && i < int(CanvasObj.VehicleInput.size()); ++i)
             if (Button* b = CanvasObj.VehicleInput[size_t(i)].get()) b->setInteractable(i != value);
@@ -200,6 +222,7 @@ void MainScript::reflectControls(TypeInfo<MainScript>& t) {
         .method("handBrakeBtnFUn", &M::handBrakeBtnFUn)
         .method("CarBrackBtn", &M::CarBrackBtn)
         .method("CarControl", &M::CarControl)
+        .method("showSchemeControls", &M::showSchemeControls)
         .method("PauseButton", &M::PauseButton)
         .method("ResumeButton", &M::ResumeButton)
         .method("ActualResume", &M::ActualResume)

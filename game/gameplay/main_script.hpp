@@ -86,6 +86,9 @@ public:
     void handBrakeBtnFUn();
     void CarBrackBtn();
     void CarControl(int value);
+    // Shows the steering controls of a scheme (0 the < > buttons, 1 the wheel on `mobileDrag`, 2 the
+    // tilt's recalibrate button) and hides the others'; pedals, nitro and hand brake stay.
+    void showSchemeControls(int value);
     void PauseButton();
     void ResumeButton(bool Ad);
     void ActualResume();

@@ -325,6 +325,7 @@ void MainScript::OfferClose(const std::string& PressedButton) {
         if (DataStorage::current_level() > 2) goToScene(Scenes::kEnvSelection);
         sceneStr = "WorldSelection";
     } else if (PressedButton == "Next") {
+        show(CanvasObj.TryVehicle, false);   // the trial offer is answered; what it announces comes up alone
         nextLevel();
         if (!announceNewWorldOrVehicle(T) && (T == Unlocks::kFirstMode || T == Unlocks::kSecondMode)) {
             DataStorage::setInt("ModeReward", T);

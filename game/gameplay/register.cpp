@@ -7,6 +7,7 @@
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/run_start_helpers.hpp"
 #include "game/gameplay/start_shots.hpp"
+#include "game/gameplay/steering_wheel.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/run/garage_choice.hpp"
 
@@ -22,6 +23,7 @@ void registerGameplayTypes() {
     Reflection::registerClass<DelayAppear, Behaviour>("DelayAppear");
     Reflection::registerClass<CountdownDisplay, Behaviour>("CountdownDisplay");
     Reflection::registerClass<StartingShot, Behaviour>("StartingShot");
+    Reflection::registerClass<SteeringWheel, Behaviour>("SteeringWheel");
     registerCutsceneTypes();
     registerControlTypes();
     DataStorage::addRunFieldReset(&BusSelectionFlags::reset);

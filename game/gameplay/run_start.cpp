@@ -183,8 +183,7 @@ Routine MainScript::startTheGame() {
     show(runStartingAnimation(), false);
     if (MainCanvas) MainCanvas->renderMode = CanvasRenderMode::ScreenSpaceOverlay;
     show(UICam, false);
-    show(mobileDrag, true);
-    CarControl(DataStorage::DrivingSelection());
+    CarControl(DataStorage::DrivingSelection());   // shows the scheme's steering controls (`mobileDrag` for the wheel)
 
     if (VehicleController* vc = playerController()) vc->startEngine();
     if (DataStorage::MultiPlayerMode && Opponent) {

@@ -13,6 +13,9 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/anim/parabola_mover.hpp"
 #include "game/track/fall_and_checkpoint.hpp"
 #include "game/track/finish_trigger.hpp"
@@ -372,6 +375,95 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         if (out.jumps[j].gotKmh >= out.jumps[j].needKmh && movers[j] && !out.jumps[j].flew)
             out.errors.push_back("jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff) + " did not throw the vehicle along its parabola");
     }
+}
+
+// ---- the touch layout of a canvas ----------------------------------------------------------------
+
+namespace {
+
+// The hit areas of a screen in drawing order (later on top), the screen itself taken as shown.
+std::vector<const GameObject*> hitAreas(const GameObject& screen) {
+    std::vector<const GameObject*> out;
+    auto walk = [&](auto&& self, const GameObject& g) -> void {
+        for (const Graphic* gr : g.getComponents<Graphic>())
+            if (gr->enabled() && gr->raycastTarget && g.getComponent<RectTransform>()) {
+                out.push_back(&g);
+                break;
+            }
+        for (Transform* t : g.transform().children())
+            if (t->gameObject().activeSelf()) self(self, t->gameObject());
+    };
+    walk(walk, screen);
+    return out;
+}
+
+const GameObject* topHit(const std::vector<const GameObject*>& areas, Vec2 p) {
+    const GameObject* top = nullptr;
+    for (const GameObject* g : areas)
+        if (g->getComponent<RectTransform>()->containsReferencePoint(p)) top = g;
+    return top;
+}
+
+const GameObject* owningButton(const GameObject* g) {
+    for (; g; g = g->transform().parent() ? &g->transform().parent()->gameObject() : nullptr)
+        if (g->getComponent<Button>()) return g;
+    return nullptr;
+}
+
+// The centre and four points near the corners (a tenth of the size in from each edge).
+std::vector<Vec2> touchPoints(const RectTransform& rt) {
+    const UiRect r = rt.rectInReference();
+    const Vec2 in = (r.max - r.min) * 0.1f;
+    return {(r.min + r.max) * 0.5f, r.min + in, Vec2(r.max.x - in.x, r.min.y + in.y), Vec2(r.min.x + in.x, r.max.y - in.y), r.max - in};
+}
+
+std::string at(Vec2 p) {
+    char b[48];
+    std::snprintf(b, sizeof b, "(%.0f, %.0f)", p.x, p.y);
+    return b;
+}
+
+} // namespace
+
+std::vector<std::string> coveredControls(const GameObject& canvas) {
+    std::vector<std::string> out;
+    std::vector<const GameObject*> screens;
+    for (Transform* t : canvas.transform().children())
+        if (t->gameObject().getComponent<RectTransform>()) screens.push_back(&t->gameObject());
+    const UiRect whole = canvas.getComponent<RectTransform>()->rectInReference();
+    std::vector<bool> popups;
+    for (const GameObject* screen : screens) {
+        const UiRect own = screen->getComponent<RectTransform>()->rectInReference();
+        // A lone button on the canvas is a control of the run, not a popup.
+        popups.push_back(!screen->getComponent<Button>() && (own.min.x > whole.min.x + 1 || own.min.y > whole.min.y + 1 ||
+                                                              own.max.x < whole.max.x - 1 || own.max.y < whole.max.y - 1));
+    }
+    for (size_t i = 0; i < screens.size(); ++i) {
+        const std::vector<const GameObject*> areas = hitAreas(*screens[i]);
+        // Popups come one at a time, so only the panels they may show over count.
+        std::vector<std::vector<const GameObject*>> later(screens.size());
+        if (popups[i])
+            for (size_t j = i + 1; j < screens.size(); ++j)
+                if (!popups[j]) later[j] = hitAreas(*screens[j]);
+        auto visit = [&](auto&& self, const GameObject& g) -> void {
+            // A button inside another (the nitro gauge's) is part of that control, not one of its own.
+            const GameObject* parent = g.transform().parent() ? &g.transform().parent()->gameObject() : nullptr;
+            if (g.getComponent<Button>() && !owningButton(parent))
+                for (Vec2 p : touchPoints(*g.getComponent<RectTransform>())) {
+                    const GameObject* top = topHit(areas, p);
+                    if (owningButton(top) != &g)
+                        out.push_back(g.path() + " at " + at(p) + ": the touch goes to " + (top ? top->path() : std::string("nothing")));
+                    for (size_t j = 0; j < later.size(); ++j)
+                        if (const GameObject* over = topHit(later[j], p))
+                            out.push_back(g.path() + " at " + at(p) + ": " + screens[j]->name() +
+                                          ", drawn later, would take the touch (" + over->path() + ")");
+                }
+            for (Transform* t : g.transform().children())
+                if (t->gameObject().activeSelf()) self(self, t->gameObject());
+        };
+        visit(visit, *screens[i]);
+    }
+    return out;
 }
 
 } // namespace levelgen

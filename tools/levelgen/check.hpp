@@ -70,4 +70,13 @@ void checkStructure(const engine::GameObject& level, const LevelExpectation& e, 
 // driving time (driveBudget of the level's time).
 void checkDrive(const engine::GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out);
 
+// The touch layout of a canvas, each of its screens (its direct children) taken as shown, with the
+// objects in them as they are now (the caller sets the states to check):
+//   - every active button takes a touch at its centre and near its four corners: the top-most hit
+//     there is the button or one of its own children that no other button claims;
+//   - a screen that leaves the rest of the screen uncovered (a popup, no full-screen root) is shown
+//     over whatever is up, so no later screen may take the touches on its buttons.
+// One line per fault, naming the control, the point and what takes the touch.
+std::vector<std::string> coveredControls(const engine::GameObject& canvas);
+
 } // namespace levelgen

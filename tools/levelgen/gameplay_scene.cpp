@@ -29,9 +29,11 @@
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/gameplay/start_shots.hpp"
+#include "game/gameplay/steering_wheel.hpp"
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/resume_time.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
+#include "tools/levelgen/check.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
@@ -500,7 +502,8 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     pointerCalls(nitro, nitro, "isNOSEnabledScript", "OnPointerDown", "OnPointerUp");
     GameObject* gauge = rect("Gauge", nitro, kStretch, Vec2(0), Vec2(-16, -16));
     GameObject* fillObj = rect("NOSFillBar", gauge, kStretch, Vec2(0), Vec2(0));
-    auto* nosFill = image(fillObj, 0x7ad0ff, 0.9f, true);
+    // The gauge is drawn on the button and takes no touches of its own: the whole button presses.
+    auto* nosFill = image(fillObj, 0x7ad0ff, 0.9f);
     nosFill->type = ImageType::Filled;
     nosFill->fillMethod = FillMethod::Vertical;
     fillObj->addComponent<Button>();
@@ -511,9 +514,21 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     hud->addComponent<VehicleDashboard>()->nitroGauge = nosFill;
     ms->NOSBtnParticles = particles(nosFx, 0x7ad0ff, 20);
     label(nitro, "Label", "NOS", 40);
+    // The steering wheel's touch area, where the < > buttons are; the controller shows it only under
+    // the steering-wheel scheme (and the buttons only under the touch scheme).
     GameObject* drag = rect("MobileDrag", hud, kBottomLeft, Vec2(200, 200), Vec2(400, 400), false);
     image(drag, 0xffffff, 0.0f, true);
+    GameObject* wheel = rect("Wheel", drag, kCentre, Vec2(0), Vec2(300, 300));
+    image(wheel, 0x2a3a5a, 0.75f);
+    image(rect("Spoke", wheel, kCentre, Vec2(0), Vec2(280, 34)), 0x5a6a84);
+    image(rect("Hub", wheel, kCentre, Vec2(0), Vec2(90, 90)), 0x2a3a5a);
+    image(rect("Marker", wheel, kTop, Vec2(0, -30), Vec2(34, 60)), kAccent);
+    drag->addComponent<game::SteeringWheel>()->Wheel = wheel;
     ms->mobileDrag = drag;
+    // Tilt: the neutral position is taken when the scheme is chosen; this takes it again.
+    GameObject* recal = button("Recalibrate", hud, kBottomLeft, Vec2(170, 110), Vec2(260, 110), 0x2a3a5a, "CALIBRATE", inputObj,
+                               "VehicleInput", "calibrateTilt");
+    recal->setActive(false);
     ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "+TIME");
     ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP", ctrl, "MainScript",
                          "skipBtnFun");
@@ -581,6 +596,17 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
 
     buildGameplayPanels(*ms, canvas);
     buildCutscenes(*ms, world, canvas);
+    // The one-time announcements show over whichever panel is up when they come: drawn last.
+    for (GameObject* p : {ms->newWorldOpenPopup.get(), ms->newVehicleOpenPopup.get(), ms->newModeOpenPopup.get()})
+        p->transform().setSiblingIndex(canvas->transform().childCount() - 1);
+
+    // Every control takes a touch anywhere on it, under each control scheme.
+    std::string covered;
+    for (int scheme = 2; scheme >= 0; --scheme) {   // ends with the touch scheme, the stored default
+        ms->showSchemeControls(scheme);
+        for (const std::string& e : coveredControls(*canvas)) covered += "\n  scheme " + std::to_string(scheme) + ": " + e;
+    }
+    if (!covered.empty()) throw std::runtime_error("GamePlay: controls that do not take touches:" + covered);
 }
 
 } // namespace levelgen

@@ -110,6 +110,30 @@ TEST_F(InputTest, SchemeSwitchTakesTheGamesValuesAndIgnoresOthers) {
     EXPECT_EQ(vi->scheme, MobileScheme::Tilt);
 }
 
+// Tilt steers from the way the phone was held when tilt was chosen (or recalibrated), with the dead
+// zone around that position; keys still drive under tilt.
+TEST_F(InputTest, TiltSteersFromTheNeutralTakenWhenChosen) {
+    vi->setTilt(0.3f);   // held tipped to the right when the scheme is chosen
+    vi->setMobileScheme(2);
+    EXPECT_FLOAT_EQ(vi->tiltNeutral(), 0.3f);
+    EXPECT_FLOAT_EQ(vi->inputs().steer, 0.0f) << "the hold at choosing time is straight ahead";
+    struct { float reading, steer; } cases[] = {{0.33f, 0}, {0.27f, 0}, {0.5f, 0.5f}, {0.1f, -0.5f}, {0.9f, 1}, {-0.5f, -1}};
+    for (const auto& c : cases) {
+        vi->setTilt(c.reading);
+        EXPECT_NEAR(vi->inputs().steer, c.steer, 1e-5f) << "reading " << c.reading;
+    }
+    vi->setTilt(-0.1f);
+    vi->calibrateTilt();
+    EXPECT_FLOAT_EQ(vi->inputs().steer, 0.0f);
+    vi->setTilt(0.1f);
+    EXPECT_NEAR(vi->inputs().steer, 0.5f, 1e-5f);
+    vi->onKey("Left", true);
+    EXPECT_FLOAT_EQ(vi->inputs().steer, -1.0f) << "the keyboard keeps working under tilt";
+    vi->onKey("Left", false);
+    vi->releaseAll();
+    EXPECT_FLOAT_EQ(vi->inputs().steer, 0.0f) << "released, the phone reads its neutral position";
+}
+
 TEST_F(InputTest, BoundKeysPressTheirButtonOncePerPress) {
     GameObject* canvas = GameObject::create("Canvas");
     GameObject* nos = GameObject::create("NOS", &canvas->transform());
