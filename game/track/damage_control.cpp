@@ -124,6 +124,8 @@ void DamageControl::TakeCoin(GameObject* coin) {
     if (ms) play(ms->coinSound);
     if (mode != Mode::Free) {
         // The coin rides along with the vehicle while it shrinks away.
+        // Taken once: riding on the vehicle its trigger would meet the vehicle again with each new contact.
+        for (Collider* c : coin->getComponents<Collider>()) c->setEnabled(false);
         if (GameObject* holder = parentOf(*coin)) holder->transform().setParent(&transform(), true);
         Tween::scale(*coin, Vec3(0), 0.25f).setEase(Ease::Linear);
     }

@@ -61,12 +61,31 @@ TEST_F(Pickups, ACoinCountsInEveryModeButIsShownOnlyInRampAndFreeModeAndStaysOnl
             EXPECT_EQ(holder->transform().parent(), &car->transform()) << "the coin travels with the vehicle";
             EXPECT_LT(glm::length(taken->transform().localScale()), 1e-3f) << "shrunk to nothing in 0.25 s";
         }
-        EXPECT_TRUE(taken->getComponent<SphereCollider>()->enabled()) << "its trigger stays";
+        EXPECT_EQ(taken->getComponent<SphereCollider>()->enabled(), c.staysPut) << "a coin that rides along is taken once";
     }
     // The count starts again each time the vehicle is enabled.
     car->setActive(false);
     car->setActive(true);
     EXPECT_EQ(dc->CoinsCount, 0);
+}
+
+// Driving through a row of coins counts each once: a taken coin rides on with the vehicle while it
+// shrinks, and must not be taken again when the next coin comes (nor replay the sound).
+TEST_F(Pickups, DrivingThroughARowOfCoinsCountsEachOnce) {
+    for (int mode : {0, 2, 4}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        DataStorage::Current_Mode(mode);
+        const float x = 50.0f * float(mode);   // each run on its own lane
+        GameObject* car = vehicle(Vec3(x, 1, 0));
+        auto* rb = car->getComponent<Rigidbody>();
+        for (int i = 0; i < 6; ++i) coin(Vec3(x, 1, 10.0f + 6.0f * float(i)));
+        frames(1);
+        rb->setVelocity(Vec3(0, 0, 20));
+        seconds(2.5f);   // 50 m: past the last coin at 40 m
+        EXPECT_GT(car->transform().position().z, 45.0f);
+        EXPECT_EQ(dc->CoinsCount, 6);
+        car->setActive(false);
+    }
 }
 
 TEST_F(Pickups, TheMagnetPullsCoinsNearerThanTwentyUnitsUntilTheLevelIsComplete) {
