@@ -1,11 +1,14 @@
-# Front door: `make play` runs the game, `make test` runs the test suite, `make bench` the benchmarks.
+# Front door: `make play` runs the game, `make test` runs the test suite, `make bench` the benchmarks,
+# `make install PREFIX=~/.local` installs it as a desktop program.
 # Each target installs missing Debian packages first, then configures, builds and runs.
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 CMAKE_COMMON := -G Ninja -Wno-dev
 
-.PHONY: play test bench deps debug release clean
+PREFIX ?= /usr/local
+
+.PHONY: play test bench deps debug release clean install uninstall
 
 deps:
 	@tools/install-deps.sh
@@ -26,6 +29,14 @@ bench: release
 
 play: release
 	@tools/play.sh $(RELEASE_DIR)
+
+# The game, its content and its desktop entry under $(PREFIX) (bin/, share/skyramp, share/applications,
+# share/icons); `make uninstall` removes what the last install wrote and leaves the player's data alone.
+install: release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+uninstall:
+	cmake -DMANIFEST=$(RELEASE_DIR)/install_manifest.txt -P cmake/uninstall.cmake
 
 clean:
 	rm -rf build

@@ -18,10 +18,53 @@ while read -r exe; do
   fi
 done < "$list"
 
+# Driving: the game's own measurement (--bench-frames) of a bot-driven run, on an installed jungle
+# track and on the largest track of the pack. It needs a display: the one there is, else Xvfb, else
+# SDL's offscreen driver.
+exe="$build/app/skyramp/skyramp"
+frames=${BENCH_FRAMES:-600}
+drives=()
+if [ -x "$exe" ]; then
+  runner=()
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${SDL_VIDEODRIVER:-}" ]; then
+    if command -v xvfb-run >/dev/null; then runner=(xvfb-run -a -s "-screen 0 1280x720x24")
+    else export SDL_VIDEODRIVER=offscreen; fi
+  fi
+  # The pack's tracks are named by their absolute level (mode m owns 10·m … 10·m + 9).
+  biggest=$(find "$build/content-pack" -maxdepth 1 -name '[0-9]*.json' -printf '%s %f\n' 2>/dev/null | sort -n | tail -1 | awk '{print $2}')
+  biggest=${biggest%.json}
+  drives=("jungle-20 2 20")
+  [ -n "$biggest" ] && drives+=("pack-$biggest $((biggest / 10)) $biggest")
+  for d in "${drives[@]}"; do
+    read -r name mode level <<<"$d"
+    echo "=== drive $name (mode $mode, level $level, $frames frames)"
+    if ! MESA_GLES_VERSION_OVERRIDE=3.0 SDL_AUDIODRIVER=dummy "${runner[@]}" "$exe" --bench-frames "$frames" \
+         --set debug.mode="$mode" --set debug.level="$level" 2>"$out/drive-$name.log" | tee "$out/drive-$name.txt"; then
+      echo "driving benchmark $name failed (see $out/drive-$name.log)" >&2
+      status=1
+    fi
+  done
+else
+  echo "no game executable at $exe: the driving benchmarks are left out" >&2
+  status=1
+fi
+
 echo
 echo "Summary (time per iteration, CPU time, iterations, then counters such as p50/p99)"
 for f in "$out"/*.txt; do
   [ -f "$f" ] || continue
   grep -E '^BM_' "$f" | awk '{ name = $1; $1 = ""; printf "%-48s %s\n", substr(name, 1, 48), $0 }'
 done
+if [ ${#drives[@]} -gt 0 ]; then
+  echo
+  echo "Driving (bot at the wheel, $frames frames after 60 of warm-up)"
+  for d in "${drives[@]}"; do
+    read -r name _ <<<"$d"
+    line=$(grep -h '^window-bench' "$out/drive-$name.txt" 2>/dev/null || true)
+    if [ -z "$line" ]; then printf "%-16s no figures\n" "$name"; status=1; continue; fi
+    fig() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
+    printf "%-16s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB\n" "$name" \
+      "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)"
+  done
+fi
 exit $status

@@ -147,7 +147,7 @@ bool GameHost::terminationRequested() { return gTerminate != 0; }
 
 bool GameHost::applySettings(std::string& err) {
     Settings& s = Settings::current();
-    s.define("content.root", Value(std::string(SKYRAMP_CONTENT_DIR)), "folder of the installed scenes and prefabs");
+    s.define("content.root", Value(defaultContentRoot(SKYRAMP_CONTENT_DIR)), "folder of the installed scenes and prefabs");
     for (const auto& file : options_.settingsFiles)
         if (!s.loadFile(file, err)) {
             err = "--settings: " + err;
@@ -178,7 +178,8 @@ bool GameHost::start(std::string& err) {
     // Types first: modules declare their settings there, so the file's values are checked against them.
     registerAllTypes();
     if (!applySettings(err)) return false;
-    contentRoot_ = Settings::current().getString("content.root", SKYRAMP_CONTENT_DIR);
+    contentRoot_ = Settings::current().getString("content.root", defaultContentRoot(SKYRAMP_CONTENT_DIR));
+    Log::info("content: " + contentRoot_);
 
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);

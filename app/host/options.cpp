@@ -29,6 +29,14 @@ bool parseFrameTime(std::string_view text, float& out) {
     return true;
 }
 
+bool parseCount(std::string_view text, int& out) {
+    int v = 0;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || p != text.data() + text.size() || v < 0) return false;
+    out = v;
+    return true;
+}
+
 } // namespace
 
 std::string defaultDataDir() {
@@ -38,6 +46,17 @@ std::string defaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return (fs::path(home) / ".local" / "share" / "skyramp").string();
     return (fs::temp_directory_path() / "skyramp").string();
+}
+
+std::string defaultContentRoot(const std::string& built) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "skyramp" / "gamedata";
+        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return built;
 }
 
 bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::string& err) {
@@ -77,6 +96,9 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
         if (name == "--help" || name == "-h") {
             if (!noValue()) return false;
             out.help = true;
+        } else if (name == "--version") {
+            if (!noValue()) return false;
+            out.version = true;
         } else if (name == "--headless") {
             if (!noValue()) return false;
             out.headless = true;
@@ -87,6 +109,7 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return false;
             }
             dataDir = std::string(v);
+            out.dataDirGiven = true;
         } else if (name == "--seed") {
             if (!value(v)) return false;
             if (!parseSeed(v, out.seed)) {
@@ -131,13 +154,51 @@ bool parseOptions(int argc, const char* const* argv, HostOptions& out, std::stri
                 return false;
             }
             out.view = std::string(v);
+        } else if (name == "--demo") {
+            // The count is optional: "--demo" alone, "--demo=500" or "--demo 500".
+            if (hasInline) v = inlineValue;
+            else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') v = argv[++i];
+            else v = "40";
+            if (!parseCount(v, out.window.demoObjects)) {
+                err = "--demo: \"" + std::string(v) + "\" is not a count of objects";
+                return false;
+            }
+        } else if (name == "--demo-cubes") {
+            if (!noValue()) return false;
+            out.window.demoCubes = true;
+        } else if (name == "--bench-frames") {
+            if (!value(v)) return false;
+            if (!parseCount(v, out.window.benchFrames) || out.window.benchFrames == 0) {
+                err = "--bench-frames: \"" + std::string(v) + "\" is not a number of frames above 0";
+                return false;
+            }
+        } else if (name == "--first-frame") {
+            if (!noValue()) return false;
+            out.window.reportFirstFrame = true;
+        } else if (name == "--quit-after-first-frame") {
+            if (!noValue()) return false;
+            out.window.quitAfterFirstFrame = true;
         } else {
             err = "unknown option \"" + std::string(arg) + "\" (see --help)";
             return false;
         }
     }
-    if (out.headless && !out.view.empty()) {
-        err = "--view opens the content in the window; it cannot be used with --headless";
+    if (out.headless) {
+        const WindowOptions& w = out.window;
+        const char* windowOnly = !out.view.empty()       ? "--view opens the content in the window"
+                                 : w.benchFrames > 0      ? "--bench-frames measures the window's frames"
+                                 : w.demoObjects >= 0     ? "--demo plays in the window"
+                                 : w.demoCubes            ? "--demo-cubes plays in the window"
+                                 : w.reportFirstFrame     ? "--first-frame reports the window's first frame"
+                                 : w.quitAfterFirstFrame  ? "--quit-after-first-frame waits for the window's first frame"
+                                                          : nullptr;
+        if (windowOnly) {
+            err = std::string(windowOnly) + "; it cannot be used with --headless";
+            return false;
+        }
+    }
+    if (out.window.benchFrames > 0 && !out.automation.empty()) {
+        err = "--bench-frames drives the run itself; it cannot be used with --automation";
         return false;
     }
     out.dataDir = dataDir.empty() ? defaultDataDir() : dataDir;
@@ -160,7 +221,21 @@ std::string usageText(const std::string& program) {
   --scene NAME            start in scene NAME after the bootstrap
   --view PATH             look at one prefab in the window (a level such as Levels/Jungle/20, read
                           from the pack when not installed, or Vehicles/3) with a free camera
+  --bench-frames N        drive the level of the direct way in (--set debug.mode=M --set
+                          debug.level=L) with the bot, the introductions skipped, measure N frames
+                          unthrottled, print fps, p50/p99 frame time, draw calls, triangles and peak
+                          memory, and quit; with --demo it measures the demo scene instead. Without
+                          --data-dir the run uses a throwaway data folder
+  --first-frame           print the monotonic time (ns) at which the first frame was shown
+  --quit-after-first-frame
+                          quit once the first frame is shown
+  --demo [N]              play the built-in demo scene with N extra objects (default 40)
+  --demo-cubes            the demo's extra objects are all boxes
+  --version               print the game's version
   --help                  show this text
+
+Without --headless the game opens its window (F11 full screen, F3 frame statistics, F12 screenshot,
+Escape back); --bench-frames, --first-frame, --quit-after-first-frame, --demo and --view need it.
 
 A refused option, setting or scene name ends the program with exit code 2.
 )";

@@ -1,5 +1,6 @@
 // skyramp: the game, in a window; `--headless` runs it without window or sound device, answering the
-// automation protocol when `--automation` is given.
+// automation protocol when `--automation` is given. The window's demo and measuring options are here
+// too (see --help).
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,11 +22,16 @@ int main(int argc, char** argv) {
         std::fputs(app::usageText("skyramp").c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("skyramp %s\n", app::kVersion);
+        return 0;
+    }
     if (!options.automation.empty() && options.automation != "-" && ::access(options.automation.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "skyramp: --automation: cannot read %s\n", options.automation.c_str());
         return app::kUsageExitCode;
     }
 
+    // The window is only opened here: a headless run never initialises SDL's video or audio.
     if (!options.headless) return app::runWindowGame(options);
 
     app::GameHost::installSignalHandlers();

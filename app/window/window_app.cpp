@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <glm/geometric.hpp>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -35,7 +37,11 @@
 #include "engine/platform/platform_record.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/render/gles/gles_renderer.hpp"
+#include "engine/prefs/preference_store.hpp"
 #include "engine/ui/ui_screen.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
+#include "game/bootstrap.hpp"
+#include "game/gameplay/cutscene_behaviours.hpp"
 
 namespace app {
 
@@ -65,16 +71,15 @@ int64_t monotonicNs() {
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-bool parseCount(std::string_view text, int& out) {
-    int v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size() || v < 0) return false;
-    out = v;
-    return true;
-}
-
 // Loads Mesa's software driver on a worker, if it is where Debian-style systems keep it (beside the
 // SDL library, in dri/). Where it is not, the window simply loads its driver itself.
+// The player's car, as the bot command finds it: the first object tagged "Player" that drives.
+GameObject* playerVehicle() {
+    for (GameObject* g : GameObject::findGameObjectsWithTag("Player"))
+        if (g->getComponent<VehicleController>()) return g;
+    return nullptr;
+}
+
 void preloadGlDriver() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&SDL_Init), &info) || !info.dli_fname) return;
@@ -88,64 +93,6 @@ void preloadGlDriver() {
 }
 
 } // namespace
-
-bool parseWindowOptions(int& argc, char** argv, WindowOptions& out, std::string& err) {
-    int w = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const size_t eq = arg.find('=');
-        const std::string_view name = arg.substr(0, eq);
-        const bool inlineValue = eq != std::string_view::npos;
-        auto value = [&](std::string_view& v) {
-            if (inlineValue) {
-                v = arg.substr(eq + 1);
-                return true;
-            }
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (name == "--demo") {
-            // The count is optional: "--demo" alone, "--demo=500" or "--demo 500".
-            if (inlineValue) v = arg.substr(eq + 1);
-            else if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') v = argv[++i];
-            else v = "40";
-            if (!parseCount(v, out.demoObjects)) {
-                err = "--demo: \"" + std::string(v) + "\" is not a count of objects";
-                return false;
-            }
-        } else if (name == "--demo-cubes" && !inlineValue) {
-            out.demoCubes = true;
-        } else if (name == "--bench-frames") {
-            if (!value(v) || !parseCount(v, out.benchFrames) || out.benchFrames == 0) {
-                err = "--bench-frames needs a number of frames above 0";
-                return false;
-            }
-        } else if (name == "--first-frame" && !inlineValue) {
-            out.reportFirstFrame = true;
-        } else if (name == "--quit-after-first-frame" && !inlineValue) {
-            out.quitAfterFirstFrame = true;
-        } else {
-            argv[w++] = argv[i];
-        }
-    }
-    argc = w;
-    argv[argc] = nullptr;
-    return true;
-}
-
-std::string windowUsageText() {
-    return R"(
-Window options:
-  --demo [N]              play the built-in demo scene with N extra objects (default 40)
-  --demo-cubes            the demo's extra objects are all boxes
-  --bench-frames N        run N frames as fast as possible, print the frame figures and quit
-  --first-frame           print the monotonic time (ns) at which the first frame was shown
-  --quit-after-first-frame
-Keys: F11 full screen, F3 frame statistics, F12 screenshot, Escape back.
-)";
-}
 
 struct WindowApp::Parts {
     std::unique_ptr<GameHost> host;
@@ -167,9 +114,14 @@ struct WindowApp::Parts {
     Vec2 renderScale{1.0f};
 };
 
-WindowApp::WindowApp(HostOptions options, WindowOptions window)
-    : options_(std::move(options)), window_(window), parts_(std::make_unique<Parts>()) {
+WindowApp::WindowApp(HostOptions options)
+    : options_(std::move(options)), window_(options_.window), parts_(std::make_unique<Parts>()) {
     defineWindowSettings();
+}
+
+WindowApp::WindowApp(HostOptions options, const WindowOptions& window) : WindowApp(std::move(options)) {
+    options_.window = window;
+    window_ = window;
 }
 
 WindowApp::~WindowApp() { close(); }
@@ -488,8 +440,56 @@ int WindowApp::runRealtime() {
     return 0;
 }
 
+bool WindowApp::driveToTheControls(std::string& what, std::string& err) {
+    Parts& p = *parts_;
+    game::DirectEntry entry;
+    if (!game::readDirectEntry(entry, err)) {
+        err = "--bench-frames drives a level: give it with --set debug.mode=M --set debug.level=L, or measure "
+              "the demo scene with --demo" + (err.empty() ? std::string() : " (" + err + ")");
+        return false;
+    }
+    what = "mode" + std::to_string(entry.mode) + "-level" + std::to_string(entry.level);
+    // What a player does from the objective panel: start, skip the level's introduction once its button
+    // takes taps, wait out the countdown; then the bot takes the wheel. Modes without an introduction
+    // have no skip button, so that tap may be refused.
+    struct Step {
+        const char* line;
+        bool required;
+    };
+    static const Step steps[] = {
+        // A pack track first waits (in wall-clock time) for the pack to open; frames then run quickly.
+        {R"({"cmd":"until","path":"Canvas/ObjectivePanel","timeout":600})", true},
+        {R"({"cmd":"tap","binding":"MainScript.StartGameNow"})", true},
+        {R"({"cmd":"wait","seconds":5.1})", true},
+        {R"({"cmd":"tap","binding":"MainScript.skipBtnFun"})", false},
+        {R"({"cmd":"wait","seconds":9.2})", true},
+        {R"({"cmd":"bot","on":true})", true},
+    };
+    Automation drive(*p.host);
+    for (const Step& step : steps) {
+        const std::string answer = drive.handleLine(step.line);
+        if (answer.find("\"ok\":true") == std::string::npos && step.required) {
+            err = "--bench-frames: the run did not reach the controls: " + std::string(step.line) + " answered " + answer;
+            return false;
+        }
+        if (p.host->shouldStop()) {
+            err = "--bench-frames: the game ended before the controls were handed over";
+            return false;
+        }
+    }
+    return true;
+}
+
 int WindowApp::runBenchmark() {
     Parts& p = *parts_;
+    std::string what = window_.demoObjects >= 0 ? "demo" : !options_.view.empty() ? "view:" + options_.view : "";
+    if (what.empty()) {
+        std::string err;
+        if (!driveToTheControls(what, err)) {
+            std::fprintf(stderr, "skyramp: %s\n", err.c_str());
+            return 1;
+        }
+    }
     const int warmup = 60;
     auto last = Clock::now();
     for (int i = 0; i < warmup && !p.host->shouldStop(); ++i) {
@@ -498,6 +498,9 @@ int WindowApp::runBenchmark() {
         last = now;
     }
     p.stats.clear();
+    // How far the car went while measured: a driven run shows it moving, a stalled one does not.
+    GameObject* car = playerVehicle();
+    const Vec3 from = car ? car->transform().position() : Vec3(0);
     const auto start = Clock::now();
     last = start;
     int frames = 0;
@@ -507,11 +510,14 @@ int WindowApp::runBenchmark() {
         last = now;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    car = playerVehicle();
+    const double driven = car ? double(glm::length(car->transform().position() - from)) : 0.0;
     const RenderCounters& c = p.renderer.counters();
-    std::printf("window-bench driver=%s frames=%d seconds=%.3f fps=%.1f p50ms=%.3f p99ms=%.3f drawcalls=%d "
-                "objects=%d triangles=%lld peakRssMB=%.1f\n",
-                p.window.videoDriver().c_str(), frames, seconds, seconds > 0 ? frames / seconds : 0.0, p.stats.p50Ms(),
-                p.stats.p99Ms(), c.drawCalls, c.objects, (long long)c.triangles, double(desktop::peakResidentKB()) / 1024.0);
+    std::printf("window-bench what=%s driver=%s frames=%d seconds=%.3f fps=%.1f p50ms=%.3f p99ms=%.3f drawcalls=%d "
+                "objects=%d triangles=%lld peakRssMB=%.1f drivenM=%.1f\n",
+                what.c_str(), p.window.videoDriver().c_str(), frames, seconds, seconds > 0 ? frames / seconds : 0.0,
+                p.stats.p50Ms(), p.stats.p99Ms(), c.drawCalls, c.objects, (long long)c.triangles,
+                double(desktop::peakResidentKB()) / 1024.0, driven);
     std::fflush(stdout);
     return 0;
 }
@@ -526,6 +532,34 @@ int WindowApp::run(const std::string& program) {
         !std::filesystem::exists(options_.automation)) {
         std::fprintf(stderr, "%s: --automation: cannot read %s\n", program.c_str(), options_.automation.c_str());
         return kUsageExitCode;
+    }
+    // A measured run plays with a throwaway store unless told where, so it neither reads nor changes
+    // the player's progress; either way the mode introductions count as seen (they are films).
+    std::string scratch;
+    struct RemoveScratch {
+        const std::string& dir;
+        ~RemoveScratch() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } removeScratch{scratch};
+    if (window_.benchFrames > 0) {
+        if (!options_.dataDirGiven) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "skyramp-bench-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) {
+                std::fprintf(stderr, "%s: --bench-frames: cannot make a data folder under %s\n", program.c_str(),
+                             std::filesystem::temp_directory_path().c_str());
+                return kUsageExitCode;
+            }
+            scratch = tmpl;
+            options_.dataDir = scratch;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(options_.dataDir, ec);
+        if (auto store = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db")) {
+            for (int mode = 0; mode <= 4; ++mode) store->setInt(game::modeCutSceneKey(mode), 1);
+            store->commit();
+        }
     }
     GameHost::installSignalHandlers();
     std::string err;
@@ -550,8 +584,8 @@ int WindowApp::run(const std::string& program) {
     return code;
 }
 
-int runWindowGame(const HostOptions& options, const WindowOptions& window, const std::string& program) {
-    WindowApp app(options, window);
+int runWindowGame(const HostOptions& options, const std::string& program) {
+    WindowApp app(options);
     return app.run(program);
 }
 

@@ -27,22 +27,11 @@ namespace app {
 class GameHost;
 class FrameStats;
 
-struct WindowOptions {
-    int demoObjects = -1;            // ≥ 0: play the built-in demo scene with that many extra objects
-    bool demoCubes = false;          // the demo's extra objects are all boxes
-    int benchFrames = 0;             // > 0: run that many frames unthrottled, print the figures, quit
-    bool reportFirstFrame = false;   // print "first-frame-ns <CLOCK_MONOTONIC ns>" when the first frame is shown
-    bool quitAfterFirstFrame = false;
-};
-
-// Takes the window's own options out of argv (--demo[=N], --demo-cubes, --bench-frames=N, --first-frame,
-// --quit-after-first-frame), leaving the rest for the host. False with `err` for a bad value.
-bool parseWindowOptions(int& argc, char** argv, WindowOptions& out, std::string& err);
-std::string windowUsageText();
-
 class WindowApp {
 public:
-    WindowApp(HostOptions options, WindowOptions window = {});
+    explicit WindowApp(HostOptions options);
+    // The same with `window` in place of options.window.
+    WindowApp(HostOptions options, const WindowOptions& window);
     ~WindowApp();
     WindowApp(const WindowApp&) = delete;
     WindowApp& operator=(const WindowApp&) = delete;
@@ -77,6 +66,9 @@ private:
     void present(bool stepped);
     int runRealtime();
     int runBenchmark();
+    // For --bench-frames without a demo: the direct way in's level, played to the controls, the bot on.
+    // False with `err` when there is no such level or the run did not get there.
+    bool driveToTheControls(std::string& what, std::string& err);
     void addAutomationCommands();
 
     HostOptions options_;
@@ -90,6 +82,6 @@ private:
     int hook_ = 0;
 };
 
-int runWindowGame(const HostOptions& options, const WindowOptions& window = {}, const std::string& program = "skyramp");
+int runWindowGame(const HostOptions& options, const std::string& program = "skyramp");
 
 } // namespace app

@@ -1,4 +1,4 @@
-// Parts of the window app that need no window: frame statistics, the window's own options, PNG files.
+// Parts of the window app that need no window: frame statistics, the command line, PNG files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,47 +41,86 @@ namespace {
 
 struct Parsed {
     bool ok;
-    app::WindowOptions w;
-    std::vector<std::string> rest;
+    app::HostOptions o;
+    std::string err;
 };
 
 Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "skyramp-window");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int argc = int(args.size());
+    args.insert(args.begin(), "skyramp");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
     Parsed p;
-    std::string err;
-    p.ok = app::parseWindowOptions(argc, argv.data(), p.w, err);
-    for (int i = 1; i < argc; ++i) p.rest.emplace_back(argv[size_t(i)]);
+    p.ok = app::parseOptions(int(argv.size()), argv.data(), p.o, p.err);
     return p;
 }
 
 } // namespace
 
-TEST(WindowOptions, TakesItsOwnAndLeavesTheRest) {
+// One command line for the host's and the window's options alike.
+TEST(Options, HostAndWindowOptionsTogether) {
     const Parsed a = parse({"--demo", "--seed", "3"});
-    ASSERT_TRUE(a.ok);
-    EXPECT_EQ(a.w.demoObjects, 40);
-    EXPECT_EQ(a.rest, (std::vector<std::string>{"--seed", "3"}));
+    ASSERT_TRUE(a.ok) << a.err;
+    EXPECT_EQ(a.o.window.demoObjects, 40);
+    EXPECT_EQ(a.o.seed, 3u);
+    EXPECT_FALSE(a.o.dataDirGiven);
 
-    const Parsed b = parse({"--demo", "500", "--demo-cubes", "--bench-frames=60", "--first-frame", "--headless"});
-    ASSERT_TRUE(b.ok);
-    EXPECT_EQ(b.w.demoObjects, 500);
-    EXPECT_TRUE(b.w.demoCubes);
-    EXPECT_EQ(b.w.benchFrames, 60);
-    EXPECT_TRUE(b.w.reportFirstFrame);
-    EXPECT_EQ(b.rest, (std::vector<std::string>{"--headless"}));
+    const Parsed b = parse({"--demo", "500", "--demo-cubes", "--bench-frames=60", "--first-frame", "--set",
+                            "debug.mode=2", "--data-dir", "/tmp/x"});
+    ASSERT_TRUE(b.ok) << b.err;
+    EXPECT_EQ(b.o.window.demoObjects, 500);
+    EXPECT_TRUE(b.o.window.demoCubes);
+    EXPECT_EQ(b.o.window.benchFrames, 60);
+    EXPECT_TRUE(b.o.window.reportFirstFrame);
+    EXPECT_EQ(b.o.overrides, std::vector<std::string>{"debug.mode=2"});
+    EXPECT_TRUE(b.o.dataDirGiven);
+    EXPECT_EQ(b.o.dataDir, "/tmp/x");
 
-    const Parsed c = parse({"--demo=12", "--scene", "Demo"});
-    ASSERT_TRUE(c.ok);
-    EXPECT_EQ(c.w.demoObjects, 12);
-    EXPECT_EQ(c.rest, (std::vector<std::string>{"--scene", "Demo"}));
+    const Parsed c = parse({"--demo=12", "--scene", "Demo", "--quit-after-first-frame", "--version"});
+    ASSERT_TRUE(c.ok) << c.err;
+    EXPECT_EQ(c.o.window.demoObjects, 12);
+    EXPECT_EQ(c.o.scene, "Demo");
+    EXPECT_TRUE(c.o.window.quitAfterFirstFrame);
+    EXPECT_TRUE(c.o.version);
 
-    for (auto bad : {std::vector<std::string>{"--demo=x"}, {"--bench-frames", "0"}, {"--bench-frames"},
-                     {"--demo=-3"}})
-        EXPECT_FALSE(parse(bad).ok) << bad[0];
+    const Parsed d = parse({"--headless", "--automation", "-"});
+    ASSERT_TRUE(d.ok) << d.err;
+    EXPECT_TRUE(d.o.headless);
+}
+
+TEST(Options, RefusedCommandLinesNameTheOption) {
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"--demo=x"}, "--demo"},
+        {{"--demo=-3"}, "--demo"},
+        {{"--bench-frames", "0"}, "--bench-frames"},
+        {{"--bench-frames", "ten"}, "--bench-frames"},
+        {{"--bench-frames"}, "--bench-frames"},
+        {{"--first-frame=1"}, "--first-frame"},
+        {{"--version=2"}, "--version"},
+        {{"--headless", "--bench-frames", "10"}, "--headless"},
+        {{"--headless", "--first-frame"}, "--headless"},
+        {{"--headless", "--demo"}, "--headless"},
+        {{"--headless", "--view", "Vehicles/3"}, "--headless"},
+        {{"--bench-frames", "10", "--automation", "-"}, "--automation"},
+        {{"--window"}, "--window"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_FALSE(p.ok) << c.args[0];
+        EXPECT_NE(p.err.find(c.named), std::string::npos) << p.err;
+    }
+}
+
+TEST(Options, TheHelpListsEveryOption) {
+    const std::string help = app::usageText("skyramp");
+    for (const char* name : {"--headless", "--view", "--automation", "--bench-frames", "--first-frame",
+                             "--quit-after-first-frame", "--demo", "--demo-cubes", "--data-dir", "--seed", "--dt",
+                             "--settings", "--set", "--scene", "--help", "--version"})
+        EXPECT_TRUE(help.find("\n  " + std::string(name) + " ") != std::string::npos ||
+                    help.find("\n  " + std::string(name) + "\n") != std::string::npos)
+            << name;
 }
 
 // ---- pictures ------------------------------------------------------------------------------------

@@ -86,7 +86,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string windowExe() { return SKYRAMP_WINDOW_EXE; }
+std::string windowExe() { return SKYRAMP_EXE; }
 std::string suppressions() { return SKYRAMP_LSAN_SUPPRESSIONS; }
 
 bool haveXvfbRun() {

@@ -33,7 +33,7 @@ private:
     std::string path_;
 };
 
-std::string windowExe();     // the built skyramp-window
+std::string windowExe();     // the built skyramp (it opens the window unless --headless)
 std::string suppressions();  // the leak checker's list of system-library leaks
 bool haveXvfbRun();
 
