@@ -4,17 +4,20 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <nlohmann/json.hpp>
 
 #include "app/host/host.hpp"
 #include "engine/core/asset.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/json_nesting.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/core/scene.hpp"
@@ -113,8 +116,15 @@ json toJson(const Value& v) {
         return arr;
     }
     case Value::Type::Map: {
+        // Appended, not inserted by key: an ordered object finds a key by searching all of them, which
+        // made a record of n fields (the "prefs" answer) cost n squared. A repeated key keeps its last value.
         json obj = json::object();
-        for (const auto& [k, e] : v.asMap()) obj[k] = toJson(e);
+        auto& fields = obj.get_ref<json::object_t&>();
+        std::unordered_set<std::string_view> seen;
+        for (const auto& [k, e] : v.asMap()) {
+            if (seen.insert(k).second) fields.emplace_back(k, toJson(e));
+            else obj[k] = toJson(e);
+        }
         return obj;
     }
     }
@@ -462,6 +472,10 @@ std::string Automation::handleLine(std::string_view line) {
         answer["ok"] = false;
         answer["error"] = why;
     };
+    if (std::string deep = jsonNestingError(line); !deep.empty()) {
+        fail("bad JSON: " + deep);
+        return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
     json parsed;
     try {
         parsed = json::parse(line.begin(), line.end());
@@ -806,24 +820,45 @@ void Automation::addBuiltins() {
 
 namespace {
 
+constexpr int64_t kMaxLineBytes = int64_t(4) << 20;
+
 // Lines from a file descriptor, waking up regularly so a termination signal is seen while waiting.
+// Each byte is searched once (a long line arriving in pieces is not searched again from its start),
+// and a line over `maxBytes` is dropped as it arrives and reported as TooLong.
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    enum class Result { Line, End, Waiting };
+    LineReader(int fd, size_t maxBytes) : fd_(fd), maxBytes_(maxBytes) {}
+    enum class Result { Line, End, Waiting, TooLong };
 
     Result next(std::string& line) {
         for (;;) {
-            if (const size_t nl = buf_.find('\n'); nl != std::string::npos) {
-                line = buf_.substr(0, nl);
-                buf_.erase(0, nl + 1);
+            if (const size_t nl = buf_.find('\n', scanned_); nl != std::string::npos) {
+                const bool tooLong = skipping_ || nl - start_ > maxBytes_;
+                if (!tooLong) line.assign(buf_, start_, nl - start_);
+                start_ = scanned_ = nl + 1;
+                compact();
+                if (tooLong) {
+                    skipping_ = false;
+                    return Result::TooLong;
+                }
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 return Result::Line;
             }
-            if (eof_) {
-                if (buf_.empty()) return Result::End;
-                line = std::move(buf_);
+            scanned_ = buf_.size();
+            if (buf_.size() - start_ > maxBytes_) {   // keep none of a line that is refused anyway
+                skipping_ = true;
                 buf_.clear();
+                start_ = scanned_ = 0;
+            }
+            if (eof_) {
+                if (skipping_) {
+                    skipping_ = false;
+                    return Result::TooLong;
+                }
+                if (start_ == buf_.size()) return Result::End;
+                line.assign(buf_, start_);
+                buf_.clear();
+                start_ = scanned_ = 0;
                 return Result::Line;
             }
             pollfd p{fd_, POLLIN, 0};
@@ -833,7 +868,7 @@ public:
                 eof_ = true;
                 continue;
             }
-            char chunk[4096];
+            char chunk[65536];
             const ssize_t n = ::read(fd_, chunk, sizeof chunk);
             if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Result::Waiting;
             if (n <= 0) {
@@ -845,8 +880,24 @@ public:
     }
 
 private:
+    // Drops the lines already handed out once they are most of the buffer, so that is linear too.
+    void compact() {
+        if (start_ == buf_.size()) {
+            buf_.clear();
+            start_ = scanned_ = 0;
+        } else if (start_ > buf_.size() / 2) {
+            buf_.erase(0, start_);
+            scanned_ -= start_;
+            start_ = 0;
+        }
+    }
+
     int fd_;
+    size_t maxBytes_;
     std::string buf_;
+    size_t start_ = 0;     // where the next line begins
+    size_t scanned_ = 0;   // bytes from here on have not been searched for a newline
+    bool skipping_ = false;
     bool eof_ = false;
 };
 
@@ -877,12 +928,22 @@ int runAutomation(GameHost& host, Automation& automation, const std::string& sou
             return kUsageExitCode;
         }
     }
-    LineReader reader(fd);
+    Settings::current().define("automation.maxLineBytes", Value(kMaxLineBytes),
+                               "longest automation command line, in bytes; a longer one is refused");
+    // The setting may only lower the limit (the tests do, to show a refusal without a huge line).
+    const int64_t maxLine =
+        std::clamp<int64_t>(Settings::current().getInt("automation.maxLineBytes", int(kMaxLineBytes)), 1, kMaxLineBytes);
+    LineReader reader(fd, size_t(maxLine));
     std::string line;
     while (!host.shouldStop()) {
         const auto r = reader.next(line);
         if (r == LineReader::Result::Waiting) continue;
         if (r == LineReader::Result::End) break;
+        if (r == LineReader::Result::TooLong) {
+            const std::string why = "a command line may have at most " + std::to_string(maxLine) + " bytes; skipped a longer one";
+            if (!writeLine(nlohmann::ordered_json{{"ok", false}, {"error", why}}.dump())) break;
+            continue;
+        }
         if (blank(line)) continue;
         if (!writeLine(automation.handleLine(line))) break;
         if (automation.finished()) break;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_nesting.hpp"
 #include "engine/core/log.hpp"
 
 namespace engine {
@@ -112,6 +113,10 @@ bool Settings::assign(const std::string& key, const Value& v, std::string& err, 
 }
 
 bool Settings::loadText(std::string_view text, const std::string& source, std::string& err) {
+    if (std::string deep = jsonNestingError(text); !deep.empty()) {
+        err = source + ": " + deep;
+        return false;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text.begin(), text.end());
@@ -169,6 +174,10 @@ bool Settings::applyOverride(std::string_view kv, std::string& err) {
     const std::string key(kv.substr(0, eq));
     const std::string text(kv.substr(eq + 1));
     Value v(text);
+    if (std::string deep = jsonNestingError(text); !deep.empty()) {
+        err = "setting " + key + ": " + deep;
+        return false;
+    }
     try {
         auto j = nlohmann::json::parse(text);
         Value parsed;

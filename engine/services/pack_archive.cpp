@@ -1,5 +1,7 @@
 #include "engine/services/pack_archive.hpp"
 
+#include "engine/core/json_nesting.hpp"
+
 #include <sodium.h>
 #include <zip.h>
 
@@ -228,6 +230,8 @@ PackArchive::Opened PackArchive::openBytes(std::string bytes, const PackPublicKe
         return refuse(std::string(kPackManifestName) + " cannot be read: " + why);
     std::vector<ManifestEntry> listed;
     std::string packName;
+    if (std::string deep = jsonNestingError(manifestText); !deep.empty())
+        return refuse(std::string(kPackManifestName) + " is not valid JSON: " + deep);
     try {
         const auto j = nlohmann::json::parse(manifestText);
         if (!j.is_object()) return refuse(std::string(kPackManifestName) + ": expected a JSON object");

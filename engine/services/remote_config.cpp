@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/json_nesting.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/services/service_config.hpp"
@@ -75,6 +76,7 @@ bool RemoteConfig::fetch() {
     ss << in.rdbuf();
     if (!in && !in.eof()) return refuse("cannot be read");
 
+    if (std::string deep = jsonNestingError(ss.str()); !deep.empty()) return refuse("not valid JSON: " + deep);
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(ss.str());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/platform/settings.hpp"
 
@@ -170,7 +171,13 @@ TEST_F(SettingsTest, BadFileAppliesNothingAndSaysWhy) {
         {"not an object", R"([1, 2, 3])", "object"},
         {"unsupported value", R"({"t.device.memoryMB": 1, "t.x": {"y": [{"z": 1}]}})", "t.x.y"},
     };
-    for (const auto& c : cases) {
+    // Nested past the limit: refused before anything walks it (it once overflowed the stack).
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "{\"a\":";
+    const std::string deepText = deep + "1" + std::string(100000, '}');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"deep", deepText.c_str(), "nested deeper than 512 levels"});
+    for (const auto& c : all) {
         std::string err;
         EXPECT_FALSE(s.loadFile(writeTemp(c.text), err)) << c.name;
         EXPECT_NE(err.find(c.mentions), std::string::npos) << c.name << ": " << err;

@@ -178,6 +178,13 @@ INSTANTIATE_TEST_SUITE_P(
                     return signedArchive(k.secretKey, all);
                 },
                 "not valid JSON"},
+        Hostile{"ManifestNestedTooDeep",
+                [](auto& k) {
+                    auto all = levelInputs();
+                    all.insert(all.begin(), {kPackManifestName, std::string(100000, '[') + std::string(100000, ']')});
+                    return signedArchive(k.secretKey, all);
+                },
+                "nested deeper than 512 levels"},
         Hostile{"ManifestOfAnotherFormat",
                 [](auto& k) {
                     auto all = levelInputs();

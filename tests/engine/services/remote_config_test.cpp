@@ -48,7 +48,7 @@ TEST_F(RemoteConfigTest, TheFileCanLiveElsewhere) {
 
 struct Malformed {
     const char* name;
-    const char* text;
+    std::string text;
     const char* problem;
 };
 void PrintTo(const Malformed& c, std::ostream* os) { *os << c.name; }
@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\"ModeSelection\" must be an integer"},
                       Malformed{"Nested", R"({"ModeSelection": {"value": 4}})", "must be an integer, a boolean or a string"},
                       Malformed{"Fraction", R"({"ModeSelection": 2.5})", "must be an integer"},
-                      Malformed{"OutOfRange", R"({"ModeSelection": 99999999999})", "32-bit range"}),
+                      Malformed{"OutOfRange", R"({"ModeSelection": 99999999999})", "32-bit range"},
+                      Malformed{"NestedTooDeep", "{\"a\":" + std::string(20000, '[') + std::string(20000, ']') + "}",
+                                "nested deeper than 512 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RemoteConfigTest, DefaultsOfAnotherKindAreRefused) {
