@@ -99,6 +99,10 @@ void Engine::step(float dt) {
     ts.unscaledDelta = dt;
     ts.unscaledTime += dt;
     ts.delta = std::min(dt, ts.maxDelta) * ts.scale;
+    // No more scaled time than kMaxFixedStepsPerFrame fixed steps cover, counting what is left over.
+    const double stepsCover = Time::kMaxFixedStepsPerFrame * double(ts.fixedDelta);
+    ts.fixedAccumulator = std::min(ts.fixedAccumulator, stepsCover);
+    ts.delta = float(std::min(double(ts.delta), stepsCover - ts.fixedAccumulator));
     ts.time += ts.delta;
 
     m.runPendingStarts();

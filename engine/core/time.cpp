@@ -2,6 +2,8 @@
 
 #include "engine/core/time_state.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 detail::TimeState& detail::timeState() {
@@ -17,7 +19,7 @@ float Time::deltaTime() {
 }
 float Time::unscaledDeltaTime() { return timeState().unscaledDelta; }
 float Time::timeScale() { return timeState().scale; }
-void Time::setTimeScale(float v) { timeState().scale = v < 0 ? 0 : v; }
+void Time::setTimeScale(float v) { timeState().scale = v >= 0 ? std::min(v, kMaxTimeScale) : 0.0f; }
 float Time::fixedDeltaTime() { return timeState().fixedDelta; }
 void Time::setFixedDeltaTime(float v) {
     if (v > 0.0001f) timeState().fixedDelta = v;

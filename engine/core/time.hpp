@@ -7,10 +7,16 @@ namespace engine {
 
 class Time {
 public:
+    // The fastest the game clock may run. Faster asks are clamped to it (and NaN to 0).
+    static constexpr float kMaxTimeScale = 100.0f;
+    // The most fixed steps one frame runs. A frame's scaled time is cut to what they cover, so no time
+    // scale, frame time or fixed step makes a frame (and the wait for the next termination check) long.
+    static constexpr int kMaxFixedStepsPerFrame = 64;
+
     static float deltaTime();           // scaled; the fixed step while inside fixedUpdate
     static float unscaledDeltaTime();
     static float timeScale();
-    static void setTimeScale(float s);  // negative values are refused (clamped to 0)
+    static void setTimeScale(float s);  // clamped to [0, kMaxTimeScale]
     static float fixedDeltaTime();
     static void setFixedDeltaTime(float s);
     static float maximumDeltaTime();

@@ -1,6 +1,8 @@
 // The order of lifecycle calls, activation through the hierarchy, destruction and weak references.
 #include "core_test_support.hpp"
 
+#include <limits>
+
 using namespace engine;
 using namespace coretest;
 using Calls = std::vector<std::string>;
@@ -217,4 +219,35 @@ TEST_F(EngineTest, QuitAndPauseReachBehavioursWithoutFrameCalls) {
     engine->quit();
     EXPECT_EQ(q->pauses, 1);
     EXPECT_EQ(q->quits, 1);
+}
+
+// A huge time scale (or a tiny fixed step) once made one frame run fixed steps for minutes, during
+// which a termination signal went unseen.
+TEST_F(EngineTest, OneFrameRunsABoundedNumberOfFixedSteps) {
+    auto* g = GameObject::create("a");
+    auto* r = recorder(g, "a");
+    const struct {
+        const char* name;
+        float scale, fixedStep, readBack;
+    } cases[] = {
+        {"huge scale", 1e30f, 0.02f, Time::kMaxTimeScale},
+        {"infinite scale", std::numeric_limits<float>::infinity(), 0.02f, Time::kMaxTimeScale},
+        {"scale at the bound", Time::kMaxTimeScale, 0.02f, Time::kMaxTimeScale},
+        {"tiny fixed step", 1, 0.0002f, 1},
+    };
+    for (const auto& c : cases) {
+        Time::setTimeScale(c.scale);
+        Time::setFixedDeltaTime(c.fixedStep);
+        EXPECT_EQ(Time::timeScale(), c.readBack) << c.name;
+        const int before = r->fixedUpdates;
+        const double fixedBefore = Time::fixedTime(), timeBefore = Time::timeExact();
+        engine->step(1.0f / 3);
+        EXPECT_EQ(r->fixedUpdates - before, Time::kMaxFixedStepsPerFrame) << c.name;
+        // The game clock advances by what the steps covered, so it stays beside the fixed clock.
+        EXPECT_NEAR(Time::timeExact() - timeBefore, Time::fixedTime() - fixedBefore, 1e-3) << c.name;
+    }
+    Time::setTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(Time::timeScale(), 0);
+    Time::setTimeScale(1);
+    Time::setFixedDeltaTime(0.02f);
 }
