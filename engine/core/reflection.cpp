@@ -94,6 +94,34 @@ const char* className(std::type_index t) {
     return c ? c->name.c_str() : "Object";
 }
 
+namespace {
+struct RangedAccess : FieldAccess {
+    std::string name;
+    std::shared_ptr<FieldAccess> inner;
+    double lo, hi;
+    void* address(void* self) const override { return inner->address(self); }
+    Value get(void* self) const override { return inner->get(self); }
+    bool set(void* self, const Value& v, std::string& err) const override {
+        // Anything not a number is left to the field's own conversion to refuse.
+        if (v.isNumber() && !(v.asFloat() >= lo && v.asFloat() <= hi)) {
+            auto text = [](double d) { return d == double(int64_t(d)) ? std::to_string(int64_t(d)) : Value(d).toString(); };
+            err = name + " must be from " + text(lo) + " to " + text(hi) + ", not " + v.toString();
+            return false;
+        }
+        return inner->set(self, v, err);
+    }
+};
+} // namespace
+
+std::shared_ptr<FieldAccess> rangedAccess(std::string name, std::shared_ptr<FieldAccess> inner, double lo, double hi) {
+    auto r = std::make_shared<RangedAccess>();
+    r->name = std::move(name);
+    r->inner = std::move(inner);
+    r->lo = lo;
+    r->hi = hi;
+    return r;
+}
+
 ClassInfo& newClass(std::string name, std::type_index type, std::type_index baseType) {
     auto& r = registry();
     auto info = std::make_unique<ClassInfo>();

@@ -325,6 +325,8 @@ const TypeDesc* resultDesc() {
 }
 
 const ClassInfo* classInfoByType(std::type_index t);
+// `inner`, refusing numbers outside [lo, hi] before they reach it.
+std::shared_ptr<FieldAccess> rangedAccess(std::string name, std::shared_ptr<FieldAccess> inner, double lo, double hi);
 
 } // namespace detail
 
@@ -345,6 +347,16 @@ public:
         requires(!std::is_same_v<B, C> && std::is_base_of_v<B, C>)
     TypeInfo& field(const char* name, F B::*member) {
         return field(name, static_cast<F C::*>(member));
+    }
+
+    // Bounds the field or property declared last: a write of a number outside [lo, hi] fails naming the
+    // field and the bounds, from automation, scene files and copies alike. For numbers that size memory
+    // (counts, lengths), so that no input can make one write allocate without limit.
+    TypeInfo& range(double lo, double hi) {
+        if (rec_.fields.empty()) throw std::logic_error("range() follows the field it bounds");
+        FieldInfo& f = rec_.fields.back();
+        f.access = detail::rangedAccess(f.name, std::move(f.access), lo, hi);
+        return *this;
     }
 
     // A value read and written through operations (not saved in scene files unless `saved`). The getter

@@ -49,7 +49,9 @@ void ParticleSystem::stop(bool clearParticles) {
 void ParticleSystem::clear() { particles_.clear(); }
 
 void ParticleSystem::emit(int count) {
-    for (int i = 0; i < count; ++i) emitOne();
+    // No more tries than there is room for: a huge count costs nothing once the system is full.
+    const int room = std::clamp(maxParticles, 0, kMaxParticles) - int(particles_.size());
+    for (int i = 0; i < std::min(count, room); ++i) emitOne();
 }
 
 void ParticleSystem::emitOne() {
@@ -102,7 +104,7 @@ void ParticleSystem::simulate(float dt) {
             emit(burstCount);
         }
         cycleTime_ += dt;
-        emitDebt_ += double(std::max(finiteOr(emissionRate, 0), 0.0f)) * dt;
+        emitDebt_ = std::min(emitDebt_ + double(std::max(finiteOr(emissionRate, 0), 0.0f)) * dt, double(kMaxParticles));
         const int n = int(emitDebt_);
         emitDebt_ -= n;
         emit(n);
@@ -144,7 +146,9 @@ void ParticleSystem::reflect(TypeInfo<ParticleSystem>& t) {
         .field("gravityModifier", &ParticleSystem::gravityModifier)
         .field("emissionRate", &ParticleSystem::emissionRate)
         .field("burstCount", &ParticleSystem::burstCount)
+        .range(0, kMaxParticles)
         .field("maxParticles", &ParticleSystem::maxParticles)
+        .range(0, kMaxParticles)
         .field("shapeRadius", &ParticleSystem::shapeRadius)
         .field("shapeAngle", &ParticleSystem::shapeAngle)
         .field("simulationSpace", &ParticleSystem::simulationSpace)

@@ -41,6 +41,7 @@ public:
     float emissionRate = 10;      // per second
     int burstCount = 0;           // at the start of every cycle
     int maxParticles = 1000;
+    static constexpr int kMaxParticles = 100000;   // the most maxParticles and burstCount may be
     float shapeRadius = 0;
     float shapeAngle = 25;        // degrees around forward
     // World: particles stay where they were emitted when the emitter moves (exhaust, sparks);

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/register.hpp"
 #include "render_test_support.hpp"
 
 using namespace engine;
@@ -225,6 +226,43 @@ TEST(ParticleSystem, HidingStopsAndClearsAndPlayOnAwakeStartsOnEveryShow) {
     p->gameObject().setActive(true);
     EXPECT_TRUE(p->isPlaying());
     EXPECT_EQ(p->time(), 0.0f);
+}
+
+// One automation write and one call once allocated ~14 GB: the counts that size memory are bounded.
+TEST(ParticleSystem, CountsThatSizeMemoryAreBounded) {
+    Engine eng;
+    registerRenderTypes();
+    auto* p = effect("bounded", [](ParticleSystem&) {});
+    const auto* cls = Reflection::classOf(*p);
+    ASSERT_NE(cls, nullptr);
+    void* self = static_cast<Object*>(p);
+    const struct {
+        const char* field;
+        Value value;
+        bool ok;
+    } writes[] = {
+        {"maxParticles", Value(int64_t(2147483647)), false},
+        {"maxParticles", Value(-1), false},
+        {"burstCount", Value(1e9), false},
+        {"maxParticles", Value(ParticleSystem::kMaxParticles), true},
+        {"burstCount", Value(0), true},
+    };
+    for (const auto& w : writes) {
+        std::string err;
+        const int maxBefore = p->maxParticles, burstBefore = p->burstCount;
+        EXPECT_EQ(setFieldPath(*cls, self, w.field, w.value, err), w.ok) << w.field << " = " << w.value.toString();
+        if (!w.ok) {
+            EXPECT_EQ(err, std::string(w.field) + " must be from 0 to 100000, not " + w.value.toString());
+            EXPECT_EQ(p->maxParticles, maxBefore);
+            EXPECT_EQ(p->burstCount, burstBefore);
+        }
+    }
+    // A count set past the bound in code, and a huge emit: the system stops at the bound, at once.
+    p->maxParticles = 2147483647;
+    p->emit(2147483647);
+    EXPECT_EQ(p->particleCount(), ParticleSystem::kMaxParticles);
+    p->emit(2147483647);
+    EXPECT_EQ(p->particleCount(), ParticleSystem::kMaxParticles);
 }
 
 } // namespace
