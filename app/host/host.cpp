@@ -191,7 +191,8 @@ bool GameHost::start(std::string& err) {
     // its key ship in the content folder unless a setting says otherwise.
     ServiceConfig::setDataDir(options_.dataDir);
     if (Settings::current().getString("install.dir").empty()) ServiceConfig::setInstallDir(contentRoot_);
-    prefs_ = PreferenceStore::open(std::filesystem::path(options_.dataDir) / "prefs.db");
+    prefs_ = PreferenceStore::openExclusive(std::filesystem::path(options_.dataDir) / "prefs.db", err);
+    if (!prefs_) return false;
     PreferenceStore::setCurrent(prefs_.get());
     // One transaction per frame: the changes of a frame are saved whole or not at all.
     commitHook_ = engine_->addHook(Phase::EndOfFrame, [this] {

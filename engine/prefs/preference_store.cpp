@@ -2,9 +2,15 @@
 
 #include "engine/core/log.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -39,16 +45,40 @@ struct OpenFailure {
     bool badFile = false;
 };
 
-// "Cannot open" blames the file only while opening and checking it; later it is about the companions.
-OpenFailure sqliteFailure(sqlite3* db, int rc, std::string_view what, bool cantOpenIsBadFile = false) {
-    std::string reason(what);
+// "Cannot open" never blames the file: the file itself was opened before any check ran, so it is about a
+// -wal or -shm companion (another owner, a folder in its place), and moving a healthy store aside for it
+// would hide the player's progress.
+OpenFailure sqliteFailure(sqlite3* db, int rc, std::string_view what, bool fileOpened = true) {
+    const int primary = rc & 0xff;
+    std::string reason(fileOpened && primary == SQLITE_CANTOPEN ? "cannot open its -wal or -shm file" : what);
     reason += ": ";
     reason += db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    const int primary = rc & 0xff;
-    const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT ||
-                     (cantOpenIsBadFile && primary == SQLITE_CANTOPEN);
+    const bool bad = primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
     return {std::move(reason), bad};
 }
+
+// A "file:" URI for `file`, so that query parameters can be added to any path.
+std::string fileUri(const std::filesystem::path& file) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : std::filesystem::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+struct FdCloser {
+    int fd = -1;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
 // Runs a statement to its end and makes it ready for the next use.
 int run(sqlite3_stmt* s) {
@@ -143,7 +173,9 @@ const char* prefTypeName(PrefType type) {
 }
 
 struct PreferenceStore::Impl {
+    FdCloser folderLock;  // first, so it is released after the database is closed
     std::filesystem::path file;
+    std::string unsavedReason;
     std::filesystem::path recoveredFrom;
     Db db;  // null: the store lives in memory only
     Stmt begin, commit, rollback, upsert, erase, eraseAll;
@@ -156,6 +188,7 @@ struct PreferenceStore::Impl {
     int failedCommits = 0;  // since the last commit that succeeded
 
     static std::unique_ptr<Impl> openFile(const std::filesystem::path& file, Sync sync, OpenFailure& failure);
+    static std::unique_ptr<Impl> readBack(const std::filesystem::path& file);
     bool checkFile(bool& fresh, OpenFailure& failure);
     bool prepare(OpenFailure& failure);
     bool load(OpenFailure& failure);
@@ -184,15 +217,45 @@ std::unique_ptr<PreferenceStore::Impl> PreferenceStore::Impl::openFile(const std
                                                                       OpenFailure& failure) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) {
+        failure = {"cannot open: a folder is in its place", true};
+        return nullptr;
+    }
+    // Opening a pipe would wait for a writer for ever, and moving aside what is not ours to move is worse.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        failure = {"cannot open: it is not a regular file (a pipe, socket or device)"};
+        return nullptr;
+    }
+    // A companion SQLite cannot open makes it read through a private copy of the -shm and still create a
+    // -wal; found first, the store is read without touching either.
+    for (auto suffix : kCompanions) {
+        const auto companion = withSuffix(file, suffix);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(companion, ec))) continue;
+        const int fd = ::open(companion.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            failure = {"cannot open its " + std::string(suffix) + " file: " + std::strerror(errno)};
+            return nullptr;
+        }
+        ::close(fd);
+    }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     impl->db.reset(raw);
     if (rc != SQLITE_OK) {
-        failure = sqliteFailure(raw, rc, "cannot open", true);
+        failure = sqliteFailure(raw, rc, "cannot open", false);
         return nullptr;
     }
     sqlite3* db = raw;
     sqlite3_extended_result_codes(db, 1);
+    // Another connection (a second game starting, a tool) holds locks only briefly: wait instead of failing.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // SQLite quietly opens a file it may not write read-only; every commit would then fail.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        failure = {"the file is read-only"};
+        return nullptr;
+    }
     // Until the file has passed its checks, closing must not checkpoint anything into it: a rejected
     // file is kept for inspection exactly as it was found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -226,6 +289,11 @@ std::unique_ptr<PreferenceStore::Impl> PreferenceStore::Impl::openFile(const std
         failure = sqliteFailure(db, rc, "cannot set synchronous");
         return nullptr;
     }
+    // Proves the store can be written now, rather than at the first frame's commit.
+    if (!fresh && (rc = sqlite3_exec(db, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        failure = sqliteFailure(db, rc, "cannot write to it");
+        return nullptr;
+    }
     if (fresh) {
         const std::string init = std::string("BEGIN IMMEDIATE; ") + kCreateTable + "; PRAGMA application_id=" +
                                  std::to_string(kApplicationId) + "; PRAGMA user_version=" +
@@ -237,6 +305,7 @@ std::unique_ptr<PreferenceStore::Impl> PreferenceStore::Impl::openFile(const std
     }
     if (!impl->prepare(failure) || !impl->load(failure)) return nullptr;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_busy_timeout(db, 0);  // a frame never waits; see kBusyTimeoutMs
     return impl;
 }
 
@@ -248,7 +317,7 @@ bool PreferenceStore::Impl::checkFile(bool& fresh, OpenFailure& failure) {
         if (check.empty()) check = columnText(s, 0);
     });
     if (rc != SQLITE_OK) {
-        failure = sqliteFailure(raw, rc, "integrity check failed", true);
+        failure = sqliteFailure(raw, rc, "integrity check failed");
         return false;
     }
     if (check != "ok") {
@@ -268,7 +337,7 @@ bool PreferenceStore::Impl::checkFile(bool& fresh, OpenFailure& failure) {
     if (rc == SQLITE_OK)
         rc = query(raw, "PRAGMA user_version", [&](sqlite3_stmt* s) { version = sqlite3_column_int64(s, 0); });
     if (rc != SQLITE_OK) {
-        failure = sqliteFailure(raw, rc, "cannot read the schema", true);
+        failure = sqliteFailure(raw, rc, "cannot read the schema");
         return false;
     }
     fresh = objects.empty();
@@ -371,10 +440,29 @@ int PreferenceStore::Impl::writePending() {
     return rc;
 }
 
+// The values of a file that cannot be written, read without touching it or its companions (immutable:
+// no locks, no -wal or -shm), for a run that cannot save. Null when even that fails.
+std::unique_ptr<PreferenceStore::Impl> PreferenceStore::Impl::readBack(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    sqlite3* raw = nullptr;
+    const std::string uri = fileUri(file) + "?immutable=1";
+    const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    impl->db.reset(raw);
+    bool fresh = false;
+    OpenFailure failure;
+    if (rc != SQLITE_OK || !impl->checkFile(fresh, failure) || (!fresh && !impl->load(failure))) return nullptr;
+    impl->db.reset();
+    return impl;
+}
+
 PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 PreferenceStore::~PreferenceStore() {
     if (current() == this) setCurrent(nullptr);
+    if (impl_->db) sqlite3_busy_timeout(impl_->db.get(), kBusyTimeoutMs);  // the last chance to save
     commit();
 }
 
@@ -400,12 +488,20 @@ std::unique_ptr<PreferenceStore> PreferenceStore::open(const std::filesystem::pa
             impl = Impl::openFile(file, sync, failure);
         }
     }
+    if (!impl && !failure.badFile) {
+        impl = Impl::readBack(file);
+        if (impl)
+            Log::error("prefs: cannot save to " + file.string() + " (" + failure.reason + "); its " +
+                       std::to_string(impl->values.size()) +
+                       " value(s) are read for this run, but no change will be saved; the file is left as it is");
+    }
     if (!impl) {
         Log::error("prefs: cannot keep preferences in " + file.string() + " (" + failure.reason +
                    "); they live in memory only and will not be saved");
         impl = std::make_unique<Impl>();
         impl->file = file;
     }
+    if (!impl->db) impl->unsavedReason = failure.reason;
     impl->recoveredFrom = std::move(recovered);
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(std::move(impl)));
 }
@@ -494,6 +590,30 @@ bool PreferenceStore::commit() {
 const std::filesystem::path& PreferenceStore::path() const { return impl_->file; }
 bool PreferenceStore::persistent() const { return impl_->db != nullptr; }
 const std::filesystem::path& PreferenceStore::recoveredFrom() const { return impl_->recoveredFrom; }
+const std::string& PreferenceStore::unsavedReason() const { return impl_->unsavedReason; }
+
+std::unique_ptr<PreferenceStore> PreferenceStore::openExclusive(const std::filesystem::path& file, std::string& err,
+                                                                Sync sync) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    FdCloser lock{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (lock.fd < 0) {
+        err = "cannot use the data folder \"" + folder.string() + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    // flock, not fcntl locks: these belong to the open folder, so a second open in this process conflicts
+    // too, and the kernel drops them when the process ends however it ends.
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+        err = errno == EWOULDBLOCK
+                  ? "the data folder \"" + folder.string() + "\" is in use by another running game; one game at a time may use it"
+                  : "cannot lock the data folder \"" + folder.string() + "\": " + std::strerror(errno);
+        return nullptr;
+    }
+    auto store = open(file, sync);
+    std::swap(store->impl_->folderLock.fd, lock.fd);
+    return store;
+}
 
 namespace {
 PreferenceStore* g_current = nullptr;

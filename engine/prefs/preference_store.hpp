@@ -30,11 +30,21 @@ public:
     // pragma); Full is there to measure it against.
     enum class Sync { Normal, Full };
 
-    // Never fails. A file that cannot be opened, is not a database, fails its integrity check or holds
-    // another schema is renamed aside to "<name>.corrupt-<YYYYMMDD-HHMMSS>" (with its -wal/-shm files),
-    // a warning is logged and a fresh store is created. If no store can be created there at all, the
-    // store lives in memory only and an error is logged. Missing parent folders are created.
+    // Never fails. A file that is itself unusable (not a database, fails its integrity check, holds
+    // another schema, a folder in its place) is renamed aside to "<name>.corrupt-<YYYYMMDD-HHMMSS>" (with
+    // its -wal/-shm files), a warning is logged and a fresh store is created. Anything else that keeps the
+    // store from being written (a read-only file, a -wal or -shm that cannot be opened, a pipe or device
+    // at the path, a lock held too long) touches no file: the values are read if they can be, kept for
+    // the run, and an error says why nothing will be saved. Missing parent folders are created.
     static std::unique_ptr<PreferenceStore> open(const std::filesystem::path& file, Sync sync = Sync::Normal);
+    // open() for a game: first takes an advisory lock on the file's folder, so one game at a time uses a
+    // data folder. Null (with `err` naming the folder) while another process holds it. The lock lasts as
+    // long as the store.
+    static std::unique_ptr<PreferenceStore> openExclusive(const std::filesystem::path& file, std::string& err,
+                                                          Sync sync = Sync::Normal);
+    // How long opening, and the last commit as the store closes, wait for another connection's lock
+    // before failing. A frame's commit does not wait: it fails at once and stays queued for the next.
+    static constexpr int kBusyTimeoutMs = 3000;
     static std::unique_ptr<PreferenceStore> openInMemory();
     ~PreferenceStore();  // commits what is still queued; stops being current()
     PreferenceStore(const PreferenceStore&) = delete;
@@ -64,6 +74,8 @@ public:
     // The file asked for (empty for openInMemory()); false when nothing reaches a file.
     const std::filesystem::path& path() const;
     bool persistent() const;
+    // Why changes are not saved (empty while they are, and for openInMemory()).
+    const std::string& unsavedReason() const;
     // Where an unusable file was moved at open; empty when there was no recovery.
     const std::filesystem::path& recoveredFrom() const;
 

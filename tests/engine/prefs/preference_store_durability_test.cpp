@@ -9,8 +9,10 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 using engine::Log;
 using engine::PreferenceStore;
@@ -170,6 +172,48 @@ TEST(PreferenceStoreDurability, ACommitWhoseWritesFailKeepsItsChangesQueued) {
     EXPECT_EQ(store->getInt("Cash"), 250);
     EXPECT_EQ(store->getInt("Bus 3"), 1);
     EXPECT_EQ(store->getString("Paint 0"), std::string(3000, 'a'));
+}
+
+// Two games started together on an empty folder: the one that finds the other creating the table waits
+// for it instead of falling back to a store in memory.
+TEST(PreferenceStoreDurability, OpeningWaitsForAnotherWritersLock) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    RawDb other(file);
+    ASSERT_EQ(other.exec("PRAGMA journal_mode=WAL"), SQLITE_OK);
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.exec("ROLLBACK");
+    });
+    auto store = PreferenceStore::open(file);
+    release.join();
+    EXPECT_TRUE(store->persistent()) << store->unsavedReason();
+    store->setInt("Cash", 7);
+    EXPECT_TRUE(store->commit());
+}
+
+TEST(PreferenceStoreDurability, OneGameAtATimeUsesADataFolder) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    std::string err;
+    auto first = PreferenceStore::openExclusive(file, err);
+    ASSERT_TRUE(first) << err;
+    first->setInt("Cash", 5);
+    // A second game in another process is refused, naming the folder, and changes nothing.
+    const int status = prefs_test::runInChild([&] {
+        std::string why;
+        auto second = PreferenceStore::openExclusive(file, why);
+        CHILD_CHECK(!second);
+        CHILD_CHECK(why.find("\"" + dir.path().string() + "\" is in use by another running game") != std::string::npos);
+        return 0;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(PreferenceStore::openExclusive(file, err)) << "a second open in this process is refused too";
+    first.reset();
+    auto again = PreferenceStore::openExclusive(file, err);
+    ASSERT_TRUE(again) << "the lock ends with the store: " << err;
+    EXPECT_EQ(again->getInt("Cash"), 5);
 }
 
 } // namespace

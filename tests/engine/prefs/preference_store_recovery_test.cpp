@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
+#include <functional>
+#include <map>
 #include <regex>
 
 using engine::Log;
@@ -192,6 +200,95 @@ TEST(PreferenceStoreRecovery, WhereNoStoreCanBeMadeItLivesInMemory) {
     EXPECT_EQ(store->getInt("Cash"), 3);
     EXPECT_TRUE(store->commit());
     EXPECT_EQ(readFile(dir / "not-a-folder"), "a regular file");
+}
+
+// A store that cannot be written but is not itself damaged keeps its file, and everything beside it,
+// exactly as found: the values are read for the run and the error says why nothing is saved.
+// Each name in the folder with a digest of its bytes (or what it is when it is not a file).
+std::map<std::string, std::string> folderContents(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const auto s = e.symlink_status();
+        out[e.path().filename().string()] =
+            std::filesystem::is_regular_file(s) ? std::to_string(std::hash<std::string>{}(readFile(e.path())))
+            : std::filesystem::is_directory(s)  ? "<folder>"
+                                                : "<other>";
+    }
+    return out;
+}
+
+// Makes `file` unwritable even for root (the immutable attribute), or with its mode for anyone else.
+// False when this file system cannot.
+bool makeReadOnly(const std::filesystem::path& file, bool on) {
+    if (geteuid() != 0) return chmod(file.c_str(), on ? 0444 : 0644) == 0;
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+TEST(PreferenceStoreRecovery, AStoreThatCannotBeWrittenIsReadAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::filesystem::path&)> spoil;  // false: cannot be set up here
+        const char* reason;
+        std::function<void(const std::filesystem::path&)> undo;
+    };
+    const Case cases[] = {
+        {"wal is a folder", [](auto& f) { return std::filesystem::create_directory(f.string() + "-wal"); },
+         "cannot open its -wal file", nullptr},
+        {"shm is a folder", [](auto& f) { return std::filesystem::create_directory(f.string() + "-shm"); },
+         "cannot open its -shm file", nullptr},
+        {"read-only file", [](auto& f) { return makeReadOnly(f, true); }, "read-only",
+         [](auto& f) { makeReadOnly(f, false); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto file = dir / "prefs.db";
+        {
+            auto store = PreferenceStore::open(file);
+            store->setInt("Cash", 42);
+            store->setString("Name", "ann");
+        }
+        if (!c.spoil(file)) {
+            ADD_FAILURE() << c.name << ": cannot set up the fixture on this file system";
+            continue;
+        }
+        const auto before = folderContents(dir.path());
+        Log::clearRecent();
+        {
+            auto store = PreferenceStore::open(file);
+            EXPECT_TRUE(store->recoveredFrom().empty()) << c.name;
+            EXPECT_FALSE(store->persistent()) << c.name;
+            EXPECT_NE(store->unsavedReason().find(c.reason), std::string::npos) << c.name << ": " << store->unsavedReason();
+            EXPECT_EQ(store->getInt("Cash"), 42) << c.name << ": the progress stays readable";
+            EXPECT_EQ(store->getString("Name"), "ann") << c.name;
+            EXPECT_EQ(countLog("E: ", {"cannot save", file.string(), c.reason}), 1) << c.name << ": said at open";
+            store->setInt("Cash", 50);
+            EXPECT_TRUE(store->commit());
+            EXPECT_EQ(store->getInt("Cash"), 50);
+        }
+        EXPECT_EQ(folderContents(dir.path()), before) << c.name << ": no file touched";
+        if (c.undo) c.undo(file);
+        EXPECT_EQ(PreferenceStore::open(file)->getInt("Cash"), 42) << c.name;
+    }
+}
+
+TEST(PreferenceStoreRecovery, APipeInPlaceOfTheFileIsRefusedNotMoved) {
+    TempDir dir;
+    const auto file = dir / "prefs.db";
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    Log::clearRecent();
+    auto store = PreferenceStore::open(file);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_TRUE(store->recoveredFrom().empty());
+    EXPECT_EQ(countLog("E: ", {file.string(), "not a regular file", "memory only"}), 1);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "nothing moved or made";
 }
 
 } // namespace
