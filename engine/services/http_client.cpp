@@ -215,8 +215,14 @@ struct HttpClient::Impl {
             r.errorText = t.safeUrl + " is larger than the limit of " + limit + " bytes";
             break;
         case CURLE_UNSUPPORTED_PROTOCOL:
-            r.error = HttpError::InvalidUrl;
-            r.errorText = t.safeUrl + " led to an address that is not http or https";
+            // Also what curl says of an answer with no HTTP status line; only a redirect has a status.
+            if (status >= 300 && status < 400) {
+                r.error = HttpError::InvalidUrl;
+                r.errorText = t.safeUrl + " led to an address that is not http or https";
+            } else {
+                r.error = HttpError::Network;
+                r.errorText = t.safeUrl + " did not answer in HTTP (" + t.errorBuffer + ")";
+            }
             break;
         case CURLE_ABORTED_BY_CALLBACK:
             r.error = HttpError::Cancelled;

@@ -202,6 +202,13 @@ void PackDelivery::startRetrieval(PackRequest& r) {
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (ec) return fail(r, PackError::InternalError, target.parent_path().string() + ": " + ec.message());
+    // Something other than a file under the pack's name would fail every retrieval at its last step;
+    // it is not ours to remove, so say what is in the way before fetching anything.
+    if (const auto st = std::filesystem::symlink_status(target, ec);
+        std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        return fail(r, PackError::InsufficientStorage,
+                    target.string() + " is " + (std::filesystem::is_directory(st) ? "a folder" : "not a file") +
+                        ", so the pack cannot be stored there; remove it to let the pack be delivered");
 
     r.status_ = PackStatus::Retrieving;
     r.progress_ = 0;

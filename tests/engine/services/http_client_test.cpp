@@ -181,7 +181,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s.route("/jump", {.status = 302, .body = "", .extraHeaders = "Location: file:///etc/passwd\r\n"});
                         r.url = s.url("/jump");
                     },
-                    HttpError::InvalidUrl, 302, "not http or https"}),
+                    HttpError::InvalidUrl, 302, "not http or https"},
+        // Once reported as a redirect to an address that is not http or https.
+        FailureCase{"AnswerThatIsNotHttp",
+                    [](TestHttpServer& s, HttpRequest& r) {
+                        s.route("/noise", {.body = std::string("\x8f\x02zq\x00\xffrandom bytes\n\n", 18), .raw = true});
+                        r.url = s.url("/noise");
+                    },
+                    HttpError::Network, 0, "did not answer in HTTP"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ErrorTextsCarryNoCredentialsOrQuery) {

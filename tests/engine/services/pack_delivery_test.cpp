@@ -165,6 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A folder at the delivered pack's name once failed every run with InternalError and no hint.
+TEST_F(PackDeliveryTest, AFolderInThePlaceOfTheDeliveredPackIsNamedAndLeftAlone) {
+    std::filesystem::create_directories(deliveredFile() / "inside");
+    auto r = delivery().retrieve("prefabs_bundle");
+    run(r);
+    EXPECT_EQ(r->status(), PackStatus::Failed);
+    EXPECT_EQ(r->error(), PackError::InsufficientStorage) << r->errorText();
+    EXPECT_EQ(r->errorText(), deliveredFile().string() +
+                                  " is a folder, so the pack cannot be stored there; remove it to let the pack be delivered");
+    EXPECT_TRUE(std::filesystem::is_directory(deliveredFile() / "inside"));
+    std::filesystem::remove_all(deliveredFile());
+    auto again = delivery().retrieve("prefabs_bundle");
+    run(again);
+    expectLoaded(again);
+}
+
 TEST_F(PackDeliveryTest, WithoutATrustedKeyNothingOpensAndTheCopyIsKept) {
     setSetting("pack.publicKeyFile", Value("keys/missing.pub"));
     auto r = delivery().retrieve("prefabs_bundle");

@@ -139,9 +139,12 @@ void TestHttpServer::serve(int fd) {
         ::close(fd);
         return;
     }
-    std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n" + r.extraHeaders;
-    if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-    head += "\r\n";
+    std::string head;
+    if (!r.raw) {
+        head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n" + r.extraHeaders;
+        if (r.sendLength) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+        head += "\r\n";
+    }
     bool ok = sendAll(fd, head.data(), head.size());
     const size_t first = std::min(r.holdAfter, r.body.size());
     if (ok) ok = sendAll(fd, r.body.data(), first);

@@ -22,6 +22,7 @@ public:
         size_t holdAfter = SIZE_MAX;    // send this many body bytes, then wait for release()
         bool holdBeforeHeaders = false; // send nothing at all until release()
         std::string extraHeaders;       // "Location: ...\r\n"
+        bool raw = false;               // send the body alone: no status line, no headers
     };
 
     TestHttpServer();
