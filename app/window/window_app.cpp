@@ -146,6 +146,7 @@ bool WindowApp::open(std::string& err) {
     // binding that driver, and nothing else needs this thread meanwhile.
     preloadGlDriver();
 
+    loadRememberedWindow();
     p.host = std::make_unique<GameHost>(options_);
     if (!p.host->start(err)) return false;
     Engine& eng = p.host->engine();
@@ -155,6 +156,15 @@ bool WindowApp::open(std::string& err) {
     WindowConfig cfg;
     cfg.width = s.getInt("screen.width", 1280);
     cfg.height = s.getInt("screen.height", 720);
+    // A size no screen has (a hand-edited file, a typo on the command line) opens the default window.
+    if (cfg.width < 160 || cfg.width > 16384 || cfg.height < 120 || cfg.height > 16384) {
+        Log::warning("window: " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                     " is not a window size; opening at 1280x720");
+        cfg.width = 1280;
+        cfg.height = 720;
+    }
+    windowedW_ = cfg.width;
+    windowedH_ = cfg.height;
     cfg.fullscreen = s.getBool("window.fullscreen");
     cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
     if (!p.window.open(cfg, err)) return false;
@@ -191,6 +201,7 @@ void WindowApp::close() {
     if (!parts_ || !parts_->host) return;
     Parts& p = *parts_;
     if (open_) {
+        saveRememberedWindow();
         p.host->engine().removeHook(hook_);
         Settings::current().removeListener(p.settingsListener);
         open_ = false;
@@ -202,16 +213,66 @@ void WindowApp::close() {
 }
 
 void WindowApp::setFocus(bool focused) {
-    if (!Settings::current().getBool("window.pauseOnFocusLoss", true)) return;
-    if (focused == !paused_) return;
-    paused_ = !focused;
+    focused_ = focused;
+    updatePause();
+}
+
+void WindowApp::setMinimised(bool minimised) {
+    minimised_ = minimised;
+    updatePause();
+}
+
+void WindowApp::updatePause() {
+    const bool pause = minimised_ || (!focused_ && Settings::current().getBool("window.pauseOnFocusLoss", true));
+    if (pause == paused_) return;
+    paused_ = pause;
     parts_->input.releaseAll();
     const float background = float(Settings::current().getNumber("window.backgroundVolume", 0.0));
     if (SdlAudioOutput* out = sdlAudio()) out->setDuck(paused_ ? background : 1.0f);
-    Log::info(paused_ ? "window: in the background; the game waits" : "window: back in front");
+    Log::info(paused_ ? (minimised_ ? "window: minimised; the game waits" : "window: in the background; the game waits")
+                      : "window: back in front");
     Engine::current().applicationPause(paused_);
     // The time away is not a frame.
     parts_->lastPresent = Clock::now();
+}
+
+namespace {
+std::filesystem::path rememberedWindowFile(const std::string& dataDir) {
+    return std::filesystem::path(dataDir) / "window.json";
+}
+} // namespace
+
+void WindowApp::loadRememberedWindow() {
+    const auto file = rememberedWindowFile(options_.dataDir);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    // Read like a settings file given first: the keys are declared, a wrong kind refuses the whole
+    // file, and the command line's files and overrides come after it.
+    std::string err;
+    if (!Settings::current().loadFile(file.string(), err))
+        Log::warning("window: the remembered window size is not used: " + err);
+}
+
+void WindowApp::saveRememberedWindow() {
+    // Measured runs and demos are not the player's window.
+    if (window_.benchFrames > 0 || window_.demoObjects >= 0 || options_.dataDir.empty()) return;
+    Parts& p = *parts_;
+    if (!p.window.fullscreen()) p.window.windowSize(windowedW_, windowedH_);
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"screen.width\": %d, \"screen.height\": %d, \"window.fullscreen\": %s}\n",
+                  windowedW_, windowedH_, p.window.fullscreen() ? "true" : "false");
+    const auto file = rememberedWindowFile(options_.dataDir);
+    const auto tmp = file.string() + ".tmp";
+    // Written beside and renamed over, so a crash mid-write leaves the previous file.
+    if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
+        const bool ok = std::fputs(text, f) >= 0;
+        if (std::fclose(f) == 0 && ok) {
+            std::error_code ec;
+            std::filesystem::rename(tmp, file, ec);
+            if (!ec) return;
+        }
+    }
+    Log::warning("window: could not keep the window size in " + file.string());
 }
 
 void WindowApp::applySettings() {
@@ -235,6 +296,13 @@ void WindowApp::pumpEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setFocus(false);
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setFocus(true);
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) setMinimised(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                setMinimised(false);
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !p.window.fullscreen()) {
+                windowedW_ = e.window.data1;
+                windowedH_ = e.window.data2;
+            }
             continue;
         case SDL_KEYDOWN:
             if (!e.key.repeat) {
@@ -416,8 +484,11 @@ void WindowApp::addAutomationCommands() {
         }
         return {{"path", Value(v->path())}, {"bot", Value(v->botRunning())}, {"following", Value(v->following())}};
     });
+    // {"cmd": "focus", "focused": bool} and/or {"minimised": bool}: what the window manager would report.
     parts_->automation->addCommand("focus", [this](const CommandArgs& a) -> Automation::Answer {
-        setFocus(a.boolean("focused"));
+        if (!a.has("focused") && !a.has("minimised")) throw AutomationError("give \"focused\" or \"minimised\"");
+        if (a.has("focused")) setFocus(a.boolean("focused"));
+        if (a.has("minimised")) setMinimised(a.boolean("minimised"));
         return {{"paused", Value(paused_)}};
     });
 }

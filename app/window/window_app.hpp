@@ -8,7 +8,8 @@
 // window.screenshotDir ("": <dataDir>/screenshots; F12 saves one). The window opens at screen.width ×
 // screen.height. A resolution the game asks for (Device::setResolution) becomes a render scale of the
 // window: the frame is drawn with that share of the pixels and stretched; full screen stays with
-// window.fullscreen. Closing the window or SIGTERM ends the run through the host's clean quit.
+// window.fullscreen. The last windowed size and the full-screen choice are kept in <data>/window.json
+// and read as the first settings file of the next run (so --settings and --set still win). Closing the window or SIGTERM ends the run through the host's clean quit.
 // With --automation the commands drive the frames (each one is drawn and shown) and `screenshot`
 // {"file": path} saves the current frame as a PNG.
 #include <cstdint>
@@ -55,14 +56,20 @@ public:
     bool paused() const { return paused_; }
     // The size the last frame was laid out and drawn at (the window's, unless the game scaled it).
     void renderSize(int& w, int& h) const;
-    // Lost or regained focus, as the window reports it (tests call it directly).
+    // Lost or regained focus, and minimised or restored, as the window reports it (tests call them
+    // directly). Minimised always pauses; focus loss pauses when window.pauseOnFocusLoss is on.
     void setFocus(bool focused);
+    void setMinimised(bool minimised);
 
 private:
     struct Parts;
     void onEndOfFrame();
     void pumpEvents();
     void applySettings();
+    void updatePause();
+    // The last window size and full-screen choice, kept in <data>/window.json between runs.
+    void loadRememberedWindow();
+    void saveRememberedWindow();
     void present(bool stepped);
     int runRealtime();
     int runBenchmark();
@@ -76,6 +83,9 @@ private:
     std::unique_ptr<Parts> parts_;
     bool open_ = false;
     bool paused_ = false;
+    bool focused_ = true;
+    bool minimised_ = false;
+    int windowedW_ = 0, windowedH_ = 0;   // the size outside full screen, as last seen
     bool quitAsked_ = false;
     bool firstFrameShown_ = false;
     bool screenshotAsked_ = false;

@@ -21,6 +21,7 @@
 #include "engine/core/behaviour.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/platform/device.hpp"
+#include "engine/platform/settings.hpp"
 #include "engine/render/gles/gles_renderer.hpp"
 #include "tests/window/window_test_support.hpp"
 
@@ -277,6 +278,95 @@ TEST(WindowApp, LosingFocusPausesTheGameAndDucksTheSound) {
     window.frame(1.0f / 60);
     EXPECT_EQ(Time::frameCount(), frames + 1);
     window.close();
+}
+
+TEST(WindowApp, MinimisingPausesUntilRestoredWhateverTheFocus) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir("minimise");
+    app::HostOptions options;
+    options.dataDir = dir.path();
+    options.overrides = {"window.pauseOnFocusLoss=false"};
+    app::WindowApp window(options);
+    std::string err;
+    if (!window.open(err)) GTEST_SKIP() << "no GL context here: " << err;
+    auto* probe = GameObject::create("Probe")->addComponent<PauseProbe>();
+    window.frame(1.0f / 60);
+    SdlAudioOutput* out = sdlAudio();
+    ASSERT_NE(out, nullptr);
+
+    window.setFocus(false);   // focus loss alone does not pause here
+    EXPECT_FALSE(window.paused());
+    window.setMinimised(true);
+    EXPECT_TRUE(window.paused());
+    EXPECT_FLOAT_EQ(out->duck(), 0.0f);
+    const int64_t frames = Time::frameCount();
+    window.frame(1.0f / 60);
+    EXPECT_EQ(Time::frameCount(), frames);
+    window.setMinimised(false);
+    EXPECT_FALSE(window.paused());
+    EXPECT_FLOAT_EQ(out->duck(), 1.0f);
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+    window.close();
+    engine::Settings::current().resetToDefaults();
+}
+
+// The last windowed size and the full-screen choice come back in the next run; a file that does not
+// read as settings is ignored with a warning, and the window opens as usual.
+TEST(WindowApp, TheLastWindowSizeAndFullScreenAreKept) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TempDir dir("remember");
+    app::HostOptions options;
+    options.dataDir = dir.path();
+    const std::string file = dir.file("window.json");
+    window_test::writeFile(file, R"({"screen.width": 900, "screen.height": 500, "window.fullscreen": false})");
+    {
+        app::WindowApp window(options);
+        std::string err;
+        if (!window.open(err)) GTEST_SKIP() << "no GL context here: " << err;
+        int w = 0, h = 0;
+        window.renderSize(w, h);
+        EXPECT_EQ(w, 900);
+        EXPECT_EQ(h, 500);
+        ASSERT_TRUE(engine::Settings::current().set("window.fullscreen", engine::Value(true), err)) << err;
+        window.frame(1.0f / 60);
+        window.close();
+    }
+    const std::string kept = window_test::readFile(file);
+    EXPECT_NE(kept.find("\"screen.width\": 900"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"screen.height\": 500"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("\"window.fullscreen\": true"), std::string::npos) << kept;
+    engine::Settings::current().resetToDefaults();
+
+    // The command line wins over the remembered size.
+    options.overrides = {"screen.width=1000"};
+    {
+        app::WindowApp window(options);
+        std::string err;
+        ASSERT_TRUE(window.open(err)) << err;
+        EXPECT_TRUE(engine::Settings::current().getBool("window.fullscreen"));
+        EXPECT_EQ(engine::Settings::current().getInt("screen.width"), 1000);
+        EXPECT_EQ(engine::Settings::current().getInt("screen.height"), 500);
+        window.close();
+    }
+    engine::Settings::current().resetToDefaults();
+
+    options.overrides.clear();
+    window_test::writeFile(file, R"({"screen.width": "wide"})");
+    {
+        app::WindowApp window(options);
+        std::string err;
+        ASSERT_TRUE(window.open(err)) << err;
+        int w = 0, h = 0;
+        window.renderSize(w, h);
+        EXPECT_EQ(w, 1280);
+        EXPECT_EQ(h, 720);
+        window.close();
+    }
+    engine::Settings::current().resetToDefaults();
 }
 
 TEST(WindowApp, AResolutionTheGameAsksForScalesTheFrame) {
