@@ -76,6 +76,12 @@ void MainScript::update() {
     if (VehicleInput* input = VehicleInput::current(); input && input->scheme == MobileScheme::Tilt)
         input->setTilt(Device::acceleration().x);
 
+    // The back key pauses a run in progress and resumes a paused one.
+    if (Device::backKeyDown() && isGameStarted && !DataStorage::level_complete && !DataStorage::Level_Fail) {
+        if (CanvasObj.PauseScreen && CanvasObj.PauseScreen->activeSelf()) ResumeButton(false);
+        else if (CanvasObj.GamePlayScreen && CanvasObj.GamePlayScreen->activeSelf()) PauseButton();
+    }
+
     // 2. The level countdown.
     TimeSystem::UpdateTime();
 

@@ -79,6 +79,9 @@ void JumpControl::onTriggerExit(Collider& other) {
     if (g.compareTag("Player")) {
         if (DataStorage::current_level() == kStillLevel && !movesFast(g)) return;
         if (speedOf(g) + kSpeedSlack >= minSpeed) Launch(&g);
+        // Too slow to be thrown: it rolls off under physics and the chase camera follows it again
+        // (the fixed point would watch the ramp while the car drives away).
+        else if (RunContext* ms = RunContext::current(); ms && ms->IsJumping && !flying_) ms->JumpAction(false);
     } else if (g.compareTag("Ai") && gameObject().name() == "GameEndingPoint") {
         if (speedOf(g) + kSpeedSlack >= minSpeed) Launch(&g);
     }

@@ -177,6 +177,8 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
     watchForReward(panelButton(ui.WatchVideoScreen, "WATCH"), ctrl, "GetMoreTime", offerNotice(ui.WatchVideoScreen));
     bind(ui.WatchVideoScreen, "NO", "WatchVideoClose");
     watchForReward(panelButton(ui.HealthVideo, "WATCH"), ctrl, "ReHealthAfterVideo", offerNotice(ui.HealthVideo));
+    // The HUD's +TIME: a watched video gives the same 120 s as the offer when time runs out.
+    watchForReward(ms->rewardVideoObjButton.get(), ctrl, "GetMoreTime", noVideoNotice(ui.GamePlayScreen.get(), Vec2(0, 220)));
     bind(ui.HealthVideo, "NO", "ReHealthWatchVideoClose");
     // Another go after a fall.
     {

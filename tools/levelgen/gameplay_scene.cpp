@@ -530,6 +530,8 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
                                "VehicleInput", "calibrateTilt");
     recal->setActive(false);
     ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "+TIME");
+    // Back to the last checkpoint on demand (stuck on a ledge, facing the wrong way).
+    button("Respawn", hud, kTopLeft, Vec2(370, -50), Vec2(150, 96), 0x5a6a84, "RESET", ctrl, "MainScript", "GpRespawnBtn");
     ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP", ctrl, "MainScript",
                          "skipBtnFun");
     ms->skipBtn->setActive(false);
@@ -580,7 +582,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* pause = panel("PauseScreen", canvas, "PAUSED");
     GameObject* pbox = &pause->transform().child(0)->gameObject();
     button("Resume", pbox, kCentre, Vec2(-170, 40), Vec2(300, 110), 0x2ab84a, "RESUME", ctrl, "MainScript", "ResumeButton", Value(false));
-    button("Home", pbox, kCentre, Vec2(170, 40), Vec2(300, 110), 0x5a6a84, "MENU");
+    button("Home", pbox, kCentre, Vec2(170, 40), Vec2(300, 110), 0x5a6a84, "MENU", ctrl, "MainScript", "HomeButton", Value(false));
     const char* schemes[] = {"TOUCH", "WHEEL", "TILT"};
     for (int i = 0; i < 3; ++i) {
         GameObject* b = button(std::string("Control") + schemes[i], pbox, kBottom, Vec2(-240 + 240 * i, 90), Vec2(210, 100), 0x1a8cff,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "engine/platform/device.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
@@ -65,6 +67,8 @@ protected:
         ASSERT_FALSE(controls.empty()) << what;
         for (GameObject* c : controls) {
             Button* b = c->getComponent<Button>();
+            EXPECT_FALSE(b->onClick.calls.empty() && b->onPointerDown.calls.empty() && b->onPointerUp.calls.empty())
+                << what << ": " << c->path() << " does nothing when touched";
             for (Vec2 p : touchPoints(*c)) {
                 const std::string where = what + ": " + c->path() + " at (" + std::to_string(int(p.x)) + ", " + std::to_string(int(p.y)) + ")";
                 GameObject* hit = events().raycast(p);
@@ -199,6 +203,39 @@ TEST_F(PointerSweepTest, TheNewWorldAnnouncementIsNotLeftBehindTheTrialOffer) {
     EXPECT_FALSE(ms()->CanvasObj.TryVehicle->activeInHierarchy()) << "the answered offer stays up";
     touch(&ms()->newWorldOpenPopup->transform().find("Continue")->gameObject());
     EXPECT_EQ(DataStorage::sceneToBeLoadName, "EnvSelection");
+}
+
+// The HUD's RESET puts the vehicle back at the last checkpoint; the back key pauses the run and
+// resumes it.
+TEST_F(PointerSweepTest, ResetAndTheBackKeyAnswerInARun) {
+    Time::setTimeScale(1);
+    showOnly(ms()->CanvasObj.GamePlayScreen.get());
+    ms()->isGameStarted = true;
+    ASSERT_NE(ms()->Player.get(), nullptr);
+    ASSERT_NE(ms()->PreviousCheckPoint.get(), nullptr);
+    const Vec3 checkpoint = ms()->PreviousCheckPoint->position();
+    ms()->Player->transform().setPosition(checkpoint + Vec3(30, 5, 40));
+    Transform* reset = ms()->CanvasObj.GamePlayScreen->transform().find("Respawn");
+    ASSERT_NE(reset, nullptr);
+    const Vec2 p = reset->gameObject().getComponent<RectTransform>()->centerInReference();
+    events().pointerDown(1, p);
+    frames(1);
+    events().pointerUp(1, p);
+    gameSeconds(0.3f);
+    EXPECT_LT(glm::length(ms()->Player->transform().position() - checkpoint), 1.0f);
+
+    auto backKey = [&] {
+        Device::setBackKey(true);
+        frames(1);
+        Device::setBackKey(false);
+        frames(1);
+    };
+    backKey();
+    EXPECT_TRUE(ms()->CanvasObj.PauseScreen->activeInHierarchy());
+    EXPECT_TRUE(DataStorage::IsPause);
+    backKey();
+    EXPECT_FALSE(ms()->CanvasObj.PauseScreen->activeInHierarchy());
+    EXPECT_FALSE(DataStorage::IsPause) << "the resume count hands the run back at once";
 }
 
 } // namespace gptest

@@ -216,6 +216,9 @@ TEST_F(Jumps, OnlyAVehicleLeavingAtTheRampsSpeedFlies) {
         EXPECT_TRUE(ms->IsJumping);
         jc->onTriggerExit(chassisOf(car));
         EXPECT_EQ(jc->Parabola->isMoving(), c.flies);
+        if (!c.flies) {
+            EXPECT_FALSE(ms->IsJumping) << "too slow to fly: the chase camera comes back at once";
+        }
         if (c.flies) {
             EXPECT_EQ(jc->Parabola->target.get(), &car->transform());
             Vec3 landedAt(0);
