@@ -8,6 +8,8 @@
 # so an uninstall (cmake/uninstall.cmake) has nothing of it in its list.
 include(GNUInstallDirs)
 install(TARGETS skyramp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${SKYRAMP_CONTENT_OUT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyramp/gamedata)
+# The generator's stamp files (.generated*) are build bookkeeping, not content.
+install(DIRECTORY ${SKYRAMP_CONTENT_OUT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyramp/gamedata
+        PATTERN ".generated*" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/app/skyramp/skyramp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/app/skyramp/skyramp.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
