@@ -232,7 +232,7 @@ void settingsPanel(game::MainMenu& mm, GameObject* canvas, GameObject* script) {
 void exitPanel(game::MainMenu& mm, GameObject* canvas, GameObject* script) {
     GameObject* p = modal("ExitPanal", canvas, "LEAVE THE GAME?", Vec2(820, 560), kStop);
     GameObject* box = boxOf(p);
-    label(box, "Question", "YOUR PROGRESS IS SAVED.\nCOME BACK SOON FOR YOUR DAILY GIFT!", 32, kCentre, Vec2(0, 130), Vec2(740, 110));
+    label(box, "Question", "YOUR PROGRESS IS SAVED.\nCOME BACK SOON FOR YOUR GIFT!", 30, kCentre, Vec2(0, 130), Vec2(760, 110));
     // Where a native ad would go; the game promotes its own tracks there.
     GameObject* ad = rect("NativeAd", box, kCentre, Vec2(0, -20), Vec2(700, 150), false);
     image(ad, 0x1a3a6a);
@@ -307,7 +307,7 @@ void timedReward(GameObject* canvas, GameObject* menuPanel, Scene& into) {
                                   "FREE COINS", host, "TimeBasedReward", "EnableRewardPanel");
     tbr->GiftButton = gift;
 
-    GameObject* p = modal("RewardPanel", canvas, "FREE COINS", Vec2(820, 560), 0xe07a1a, host, "TimeBasedReward", "HideRewardPanel");
+    GameObject* p = modal("RewardPanel", canvas, "FREE COINS", Vec2(680, 560), 0xe07a1a, host, "TimeBasedReward", "HideRewardPanel");
     GameObject* box = boxOf(p);
     GameObject* cash = rect("Cash", box, kTopLeft, Vec2(130, -130), Vec2(220, 60));
     image(cash, 0x000000, 0.5f);
@@ -316,10 +316,10 @@ void timedReward(GameObject* canvas, GameObject* menuPanel, Scene& into) {
     label(ready, "Icon", "$", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, kGold);
     tbr->RewardImg = ready;
     GameObject* watch = rect("Stopwatch", box, kCentre, Vec2(0, 70), Vec2(200, 140), false);
-    label(watch, "Icon", "\u231B", 110, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x9ad0ff);
+    label(watch, "Icon", "\u25F7", 120, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x9ad0ff);
     tbr->Stopwatch = watch;
     tbr->TimerText = label(box, "TimerText", "GET REWARD", 48, kCentre, Vec2(0, -30), Vec2(600, 70), TextAnchor::MiddleCenter, kGold);
-    tbr->DescriptionText = label(box, "DescriptionText", "", 26, kCentre, Vec2(0, -100), Vec2(740, 70));
+    tbr->DescriptionText = label(box, "DescriptionText", "", 24, kCentre, Vec2(0, -100), Vec2(620, 70));
     tbr->ClaimRewardButton = button("ClaimButton", box, kBottom, Vec2(0, 70), Vec2(320, 100), kGo, "CLAIM", host, "TimeBasedReward",
                                     "BtnClaimReward");
     tbr->RewardVideoButton = iconButton("VideoButton", box, kBottom, Vec2(0, 70), Vec2(360, 100), kBlue, "\u25B6", "CLAIM NOW", host,
@@ -438,10 +438,10 @@ void dailyReward(game::MainMenu& mm, GameObject* canvas, GameObject* script, Gam
 }
 
 void firstLaunchPopup(game::MainMenu& mm, GameObject* canvas, GameObject* script) {
-    GameObject* p = modal("FirstLaunch", canvas, "WELCOME TO SKYRAMP!", Vec2(820, 520), kGold);
+    GameObject* p = modal("FirstLaunch", canvas, "WELCOME!", Vec2(680, 520), kGold);
     GameObject* box = boxOf(p);
     label(box, "Icon", "$", 130, kCentre, Vec2(0, 80), Vec2(300, 150), TextAnchor::MiddleCenter, kGold);
-    label(box, "Text", "HERE IS 1000$ TO START YOUR GARAGE", 32, kCentre, Vec2(0, -40), Vec2(740, 60));
+    label(box, "Text", "HERE IS 1000$ TO START\nYOUR GARAGE", 32, kCentre, Vec2(0, -40), Vec2(620, 90));
     GameObject* collect = button("CollectButton", box, kBottom, Vec2(0, 80), Vec2(340, 110), kGo, "COLLECT", script, "MainMenu", "InitialCash");
     onClick(collect, script, "MainMenu", "closeDailyRewardPopUp1", obj(p));
     mm.afterRewardPopup = p;
@@ -452,7 +452,7 @@ void firstLaunchPopup(game::MainMenu& mm, GameObject* canvas, GameObject* script
 // ---- the scenes ----------------------------------------------------------------------------------------
 
 void buildSplashScene(const Catalogue& c, Scene& into) {
-    backdrop(c, into, "Skies/4", 8, 11.0f, 3.5f, 20.0f);
+    backdrop(c, into, "Skies/4", 8, 14.0f, 5.0f, 20.0f);
     GameObject* canvas = canvasOf(into);
     label(canvas, "Title", "SKYRAMP", 150, kCentre, Vec2(0, 150), Vec2(1000, 190), TextAnchor::MiddleCenter, kGold)->outlineWidth = 6;
     label(canvas, "Subtitle", "STUNT  RAMPS  \u2605  CRAZY  JUMPS", 36, kCentre, Vec2(0, 40), Vec2(900, 60))->wrap = false;
@@ -512,11 +512,11 @@ void buildMainMenuScene(const Catalogue& c, Scene& into) {
     GameObject* menu = rect("MainMenuPanal", canvas, kStretch, Vec2(0), Vec2(0));
     mm->MainMenuPanal = menu;
     // The top banner takes the first 90 pixels of the screen: the top row sits below it.
-    label(menu, "Title", "SKYRAMP", 96, kTop, Vec2(0, -170), Vec2(700, 120), TextAnchor::MiddleCenter, kGold)->outlineWidth = 5;
+    label(menu, "Title", "SKYRAMP", 76, kTop, Vec2(0, -160), Vec2(520, 100), TextAnchor::MiddleCenter, kGold)->outlineWidth = 5;
     iconButton("ExitButton", menu, kTopLeft, Vec2(70, -160), Vec2(96, 96), kStop, "\u2715", "", script, "MainMenu", "ExitButton");
-    GameObject* cash = rect("Cash", menu, kTopRight, Vec2(-150, -150), Vec2(240, 76));
+    GameObject* cash = rect("Cash", menu, kTopRight, Vec2(-125, -150), Vec2(200, 70));
     image(cash, 0x000000, 0.55f);
-    Text* cashText = label(cash, "CashText", "0$", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, kGold);
+    Text* cashText = label(cash, "CashText", "0$", 36, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, kGold);
     cash->addComponent<game::totalCash>()->CashText = cashText;
     GameObject* promo = iconButton("CrossPromo", menu, {{1, 0.5f}, {1, 0.5f}}, Vec2(-90, 60), Vec2(140, 130), 0x8a3aff, "\u2605",
                                    "NEW GAME");
@@ -525,7 +525,7 @@ void buildMainMenuScene(const Catalogue& c, Scene& into) {
     promo->addComponent<game::ButtonListner>();
 
     // The bottom row, popped in one after another.
-    GameObject* row = rect("BottomRow", menu, kBottom, Vec2(0, 100), Vec2(900, 180));
+    GameObject* row = rect("BottomRow", menu, kBottom, Vec2(0, 112), Vec2(900, 180));
     struct Entry { const char* name; const char* icon; const char* caption; const char* method; unsigned colour; float x; Vec2 size; };
     const Entry entries[] = {
         {"SettingsButton", "\u2699", "SETTINGS", "SettingsButton", kBlue, -370, Vec2(150, 130)},
@@ -547,10 +547,12 @@ void buildMainMenuScene(const Catalogue& c, Scene& into) {
     }
 
     // ---- gifts, then the panels over them (later siblings are on top) ----
-    timedReward(canvas, menu, into);
+    // The timed gift's panel lies over the daily dialog: the medium rectangle it brings belongs to
+    // the panel on top.
     GameObject* bonus = iconButton("BonusBox", canvas, {{0, 0.5f}, {0, 0.5f}}, Vec2(90, -100), Vec2(140, 130), 0xe0284a, "\u2764",
                                    "DAILY GIFT");
     dailyReward(*mm, canvas, script, bonus);
+    timedReward(canvas, menu, into);
     firstLaunchPopup(*mm, canvas, script);
     settingsPanel(*mm, canvas, script);
     helpPanel(canvas, script, helpButton);

@@ -90,9 +90,11 @@ bool DailyRewardCalendar::Claim() {
     if (PreferenceStore* s = PreferenceStore::current()) s->setString(kLastClaimKey, today());
     const int amount = amountOf(day);
     if (RewardText) RewardText->text = day == kDays ? std::string("ALL VEHICLES!") : "+" + std::to_string(amount) + "$";
+    if (StatusText) StatusText->text = "DAY " + std::to_string(day) + " COLLECTED!";
     if (MainMenu* menu = MainMenu::Instance()) menu->DailyRewardControll(day, amount);
     else Log::warning("daily reward: no main menu to pay day " + std::to_string(day));
-    Refresh();
+    // The dialog stays as it is while the box opens; the menu starts again afterwards and shows the
+    // calendar as it now stands.
     return true;
 }
 

@@ -48,7 +48,7 @@ public:
     int amountOf(int day) const;
 
     // Claims today's gift: stores the day, then hands it to the main menu (DailyRewardControll).
-    // False, changing nothing, when no gift waits.
+    // False, changing nothing, when no gift waits (a second tap while the box opens).
     bool Claim();
     void PlayButtonSound();
     void ShowRewardDialog();

@@ -39,9 +39,17 @@ protected:
     }
     // Opens the gift box and waits for the menu to start again after the coins.
     void openTheBox() {
+        MainMenu* before = MainMenu::Instance();
+        const int vibrations = PlatformRecord::current().vibrations;
         tapAt(kBox);
-        seconds(3);
+        tapAt(kBox);   // a second tap while it opens claims nothing more
+        seconds(1);
+        EXPECT_TRUE(shown(kDialog)) << "the box opens in its dialog";
+        EXPECT_TRUE(shown(std::string(kDialog) + "/Box/RewardText"));
+        EXPECT_EQ(PlatformRecord::current().vibrations, vibrations + 1);
+        seconds(2);
         ASSERT_EQ(SceneManager::activeSceneName(), game::Scenes::kMainMenu);
+        EXPECT_NE(MainMenu::Instance(), before) << "the menu starts again after the coins";
         seconds(2.5f);
     }
 };
@@ -60,6 +68,8 @@ TEST_F(MainMenuTest, FirstLaunchPaysExactlyThousandThenTheDailyGiftPaysDayOne) {
     EXPECT_FALSE(shown("Canvas/FirstLaunch")) << "once only";
     ASSERT_TRUE(shown(kDialog)) << "then the gift of day 1 waits";
     EXPECT_EQ(store->getInt("isNoRewardForYou"), 1);
+    tapAt("Canvas/RewardPanel/Box/CloseButton");   // the timed gift's panel lies over it
+    frames(1);
     openTheBox();
     EXPECT_EQ(DataStorage::Cash(), 1100) << "day 1 pays its 100";
     EXPECT_EQ(store->getInt(DailyRewardCalendar::kDayKey), 1);

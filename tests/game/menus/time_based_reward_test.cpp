@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         store->setInt("isFirstTimeGameStarted", 1);   // no first-launch popup over the panel
+        store->setInt("Daily Reward Day", 15);        // nor a daily gift under it
         DataStorage::Cash(100);
     }
     // The clock moved to `hours` after the test's start, then the menu opened (again).
@@ -31,8 +32,6 @@ protected:
         } else {
             openMenu();
         }
-        // Today's daily gift, if its dialog came up, is not what these tests are about.
-        if (shown("Canvas/DailyReward/Dialog")) tapAt("Canvas/DailyReward/Dialog/Box/CloseButton");
     }
     TimeBasedReward* reward() { return at("TimedReward")->getComponent<TimeBasedReward>(); }
     std::string timer() { return at("Canvas/RewardPanel/Box/TimerText")->getComponent<Text>()->text; }

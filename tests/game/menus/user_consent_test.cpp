@@ -62,7 +62,6 @@ TEST_F(UserConsentTest, DecliningShowsNoAdOfAnyKindAndAsksAgainNextStart) {
     tapAt("Canvas/FirstLaunch/Box/CollectButton");
     frames(2);
     seconds(2.5f);
-    tapAt("Canvas/DailyReward/Dialog/Box/CloseButton");
     tapAt("Canvas/RewardPanel/Box/ClaimButton");
     const int cash = DataStorage::Cash();
     tapAt("Canvas/RewardPanel/Box/VideoButton");
