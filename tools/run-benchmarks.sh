@@ -31,7 +31,7 @@ if [ -x "$exe" ]; then
     else export SDL_VIDEODRIVER=offscreen; fi
   fi
   # The pack's tracks are named by their absolute level (mode m owns 10·m … 10·m + 9).
-  biggest=$(find "$build/content-pack" -maxdepth 1 -name '[0-9]*.json' -printf '%s %f\n' 2>/dev/null | sort -n | tail -1 | awk '{print $2}')
+  biggest=$(find -H "$build/content-pack" -maxdepth 1 -name '[0-9]*.json' -printf '%s %f\n' 2>/dev/null | sort -n | tail -1 | awk '{print $2}')
   biggest=${biggest%.json}
   drives=("jungle-20 2 20")
   [ -n "$biggest" ] && drives+=("pack-$biggest $((biggest / 10)) $biggest")
@@ -53,7 +53,8 @@ echo
 echo "Summary (time per iteration, CPU time, iterations, then counters such as p50/p99)"
 for f in "$out"/*.txt; do
   [ -f "$f" ] || continue
-  grep -E '^BM_' "$f" | awk '{ name = $1; $1 = ""; printf "%-48s %s\n", substr(name, 1, 48), $0 }'
+  # The driving runs' files hold no BM_ lines; grep finding none is not a failure.
+  { grep -E '^BM_' "$f" || true; } | awk '{ name = $1; $1 = ""; printf "%-48s %s\n", substr(name, 1, 48), $0 }'
 done
 if [ ${#drives[@]} -gt 0 ]; then
   echo
