@@ -97,7 +97,7 @@ TEST_F(LoadingSceneTest, AnUnknownTargetIsReportedAndNothingBreaks) {
     enterLoading("NoSuchScene");
     frames(90);
     EXPECT_TRUE(svctest::logHas("Loading: no scene \"NoSuchScene\""));
-    EXPECT_EQ(SceneManager::activeSceneName(), "Loading") << "no main menu to fall back to here";
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu") << "the main menu takes the player on";
 }
 
 } // namespace
