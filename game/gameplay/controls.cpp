@@ -1,4 +1,6 @@
 // The frame step of a run, the extra driving buttons, pause and resume, jumps and props.
+#include <algorithm>
+
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -81,6 +83,11 @@ void MainScript::update() {
         if (CanvasObj.PauseScreen && CanvasObj.PauseScreen->activeSelf()) ResumeButton(false);
         else if (CanvasObj.GamePlayScreen && CanvasObj.GamePlayScreen->activeSelf()) PauseButton();
     }
+
+    // The speed bar: the player's speed against its top speed.
+    if (CanvasObj.SpeedBar)
+        if (VehicleController* vc = playerController(); vc && vc->maxspeed > 0)
+            CanvasObj.SpeedBar->setFillAmount(std::clamp(vc->speed() / vc->maxspeed, 0.0f, 1.0f));
 
     // 2. The level countdown.
     TimeSystem::UpdateTime();

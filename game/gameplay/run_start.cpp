@@ -191,6 +191,8 @@ Routine MainScript::startTheGame() {
         if (auto* rb = Opponent->getComponent<Rigidbody>()) rb->setConstraints(RigidbodyConstraints::None);
     }
     show(CanvasObj.GamePlayScreen, true);
+    // The HUD shows the player's cash from the start (coins taken are counted apart, not paid).
+    if (CanvasObj.TotalCash) CanvasObj.TotalCash->text = std::to_string(DataStorage::Cash()) + "$";
     if (startingParticles) startingParticles->play();
     const int level = DataStorage::current_level();
     if (level == 9) show(bonusLevelText, true);

@@ -1,5 +1,6 @@
 #include "tools/levelgen/gameplay_scene.hpp"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -89,6 +90,12 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
     button("Garage", ms->Buttons, kCentre, Vec2(-95, 0), Vec2(175, 100), 0x1a8cff, "GARAGE", complete, "LevelCompleteUI", "ButtonPress", Value(std::string("Garage")));
     button("Retry", ms->Buttons, kCentre, Vec2(95, 0), Vec2(175, 100), 0xffb21a, "RETRY", complete, "LevelCompleteUI", "ButtonPress", Value(std::string("ReStart")));
     button("Menu", ms->Buttons, kCentre, Vec2(285, 0), Vec2(175, 100), 0x5a6a84, "MENU", complete, "LevelCompleteUI", "ButtonPress", Value(std::string("Home")));
+    // One size for the row, the one the longest caption fits.
+    {
+        int size = 1000;
+        for (Text* t : ms->Buttons->getComponentsInChildren<Text>(true)) size = std::min(size, t->fontSize);
+        for (Text* t : ms->Buttons->getComponentsInChildren<Text>(true)) t->fontSize = size;
+    }
     // The double-reward button on the result, hidden once it has paid.
     GameObject* doubleNotice = noVideoNotice(ms->CompleteScreen, Vec2(0, 150));
     GameObject* x2 = button("DoubleReward", ms->CompleteScreen, kCentre, Vec2(0, -40), Vec2(420, 100), 0xffb21a, "x2 REWARD");
@@ -111,7 +118,8 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
     auto popup = [&](const std::string& name, const std::string& text, const char* op) {
         GameObject* p = rect(name, canvas, kTop, Vec2(0, -130), Vec2(660, 230), false);
         image(p, kPanel, 0.96f);
-        label(p, "Text", text, 48, kTop, Vec2(0, -50), Vec2(640, 80), TextAnchor::MiddleCenter, 0x2ae05a);
+        // Bold capitals are about 0.8 of the size wide: the longest announcement fits the box.
+        label(p, "Text", text, 36, kTop, Vec2(0, -50), Vec2(640, 80), TextAnchor::MiddleCenter, 0x2ae05a)->wrap = false;
         button("Continue", p, kBottom, Vec2(0, 70), Vec2(320, 100), 0x2ab84a, "CONTINUE", ctrl, "MainScript", op);
         return p;
     };
@@ -157,6 +165,8 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
     ui.AllLevelComplete = simple("AllLevelComplete", "ALL LEVELS DONE!", {{"MENU", 0x5a6a84}});
     ui.RateUsScreen = simple("RateUsScreen", "ENJOYING SKYRAMP?", {{"LATER", 0x5a6a84}, {"RATE", 0x2ab84a}});
     ui.WatchVideoScreen = simple("WatchVideoScreen", "MORE TIME?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
+    label(&ui.WatchVideoScreen->transform().child(0)->gameObject(), "Body", "Time is up! Watch a short video\nfor 120 more seconds.", 40,
+          kCentre, Vec2(0, 60), Vec2(680, 160));
     ui.ReSpawnByVideoScreen = simple("ReSpawnByVideoScreen", "CONTINUE?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
     ui.HealthVideo = simple("HealthVideo", "REFILL HEALTH?", {{"NO", 0x5a6a84}, {"WATCH", 0xffb21a}});
     ui.helpPanel = simple("HelpPanel", "HOW TO DRIVE", {{"OK", 0x2ab84a}});
@@ -223,7 +233,7 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
         GameObject* box = &p->transform().child(0)->gameObject();
         auto* rip = p->addComponent<game::RewardedInterPanel>();
         rip->DoubleRewardPanel = doubleReward;
-        rip->msg = label(box, "Message", "Ads Starting in 5 sec", 48, kCentre, Vec2(0, 10), Vec2(640, 80));
+        rip->msg = label(box, "Message", "Ads Starting in 5 sec", 36, kCentre, Vec2(0, 10), Vec2(640, 80));
         button("Close", box, kBottom, Vec2(0, 70), Vec2(300, 100), 0x5a6a84, "NO THANKS", p, "RewardedInterPanel", "Nothanks");
         return p;
     };

@@ -569,7 +569,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     label(ms->bonusLevelText, "Text", "BONUS LEVEL", 64, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
     ms->fadeLayer = rect("FadeLayer", canvas, kStretch, Vec2(0), Vec2(0), false);
     image(ms->fadeLayer, 0x000000, 1.0f);
-    ms->crashImage = rect("CrashImage", canvas, kCentre, Vec2(0, 120), Vec2(600, 120), false);
+    ms->crashImage = rect("CrashImage", canvas, kCentre, Vec2(0, 120), Vec2(720, 120), false);
     label(ms->crashImage, "Text", "CRASHED!", 96, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xe0284a);
 
     GameObject* objective = panel("ObjectivePanel", canvas, "OBJECTIVE", Vec2(820, 420));

@@ -10,6 +10,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
 #include "game/gameplay/steering_wheel.hpp"
 #include "tests/game/gameplay_fixture.hpp"
@@ -236,6 +237,36 @@ TEST_F(PointerSweepTest, ResetAndTheBackKeyAnswerInARun) {
     backKey();
     EXPECT_FALSE(ms()->CanvasObj.PauseScreen->activeInHierarchy());
     EXPECT_FALSE(DataStorage::IsPause) << "the resume count hands the run back at once";
+}
+
+// Every text of the gameplay scene fits its box on one line per line of text (bold capitals are
+// about 0.8 of the size wide), the completion panel's captions are of one size, and the more-time
+// offer says what it offers.
+TEST_F(PointerSweepTest, TextsFitTheirBoxesAndTheOfferSaysWhatItGives) {
+    for (Text* t : ms()->CanvasObj.MainCavas->getComponentsInChildren<Text>(true)) {
+        const Vec2 box = t->getComponent<RectTransform>()->rect().size();
+        size_t start = 0;
+        int lines = 0;
+        while (start <= t->text.size()) {
+            const size_t end = std::min(t->text.find('\n', start), t->text.size());
+            const float width = 0.8f * float(t->fontSize) * float(end - start);
+            if (!t->wrap) {
+                EXPECT_LE(width, box.x + 1) << t->gameObject().path() << ": \"" << t->text << "\" is clipped";
+                ++lines;
+            } else {
+                lines += std::max(1, int(std::ceil(width / std::max(1.0f, box.x))));   // wrapped onto further lines
+            }
+            start = end + 1;
+        }
+        EXPECT_LE(float(lines * t->fontSize), box.y + 1) << t->gameObject().path() << ": \"" << t->text << "\" is too tall";
+    }
+    std::vector<int> sizes;
+    for (Text* t : ms()->Buttons->getComponentsInChildren<Text>(true)) sizes.push_back(t->fontSize);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), *std::max_element(sizes.begin(), sizes.end()));
+    Transform* body = ms()->CanvasObj.WatchVideoScreen->transform().find("Box/Body");
+    ASSERT_NE(body, nullptr) << "the more-time offer has no body text";
+    EXPECT_NE(body->gameObject().getComponent<Text>()->text.find("120"), std::string::npos);
 }
 
 } // namespace gptest

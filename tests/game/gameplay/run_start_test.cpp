@@ -3,9 +3,11 @@
 // start event from 9 s.
 #include "tests/game/gameplay_fixture.hpp"
 
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "game/gameplay/run_start_helpers.hpp"
@@ -102,6 +104,7 @@ TEST_F(RunStartTest, LevelIntroductionByLevel) {
 TEST_F(RunStartTest, CountdownHandsOverAfterNineSeconds) {
     readyAnalytics();
     openExtraTracks();
+    DataStorage::Cash(1234);
     startRun(0, 0, 0);
     ASSERT_NE(ms()->GameThings[0].Obj, nullptr);
     const float granted = float(ms()->GameThings[0].Time);
@@ -125,7 +128,14 @@ TEST_F(RunStartTest, CountdownHandsOverAfterNineSeconds) {
 
     gameTimeTo(t0, 9.02f);
     EXPECT_TRUE(shown(ms()->CanvasObj.GamePlayScreen));
-    EXPECT_TRUE(shown(ms()->mobileDrag));
+    // The stored scheme is the touch buttons: the wheel's area stays away from the < > buttons.
+    EXPECT_FALSE(shown(ms()->mobileDrag));
+    EXPECT_TRUE(ms()->CanvasObj.GamePlayScreen->transform().find("Left")->gameObject().activeInHierarchy());
+    EXPECT_EQ(ms()->CanvasObj.TotalCash->text, "1234$") << "the HUD shows the player's cash";
+    ms()->Player->getComponent<Rigidbody>()->setVelocity(Vec3(0, 0, 25));   // 90 km/h
+    frames(1);
+    EXPECT_NEAR(ms()->CanvasObj.SpeedBar->fillAmount(), ms()->playerController()->speed() / ms()->playerController()->maxspeed, 0.02f);
+    EXPECT_GT(ms()->CanvasObj.SpeedBar->fillAmount(), 0.3f) << "the speed bar follows the speed";
     EXPECT_FALSE(shown(ms()->UICam));
     EXPECT_TRUE(ms()->Camera->gameObject().activeSelf());
     EXPECT_TRUE(ms()->isGameStarted);
