@@ -101,10 +101,14 @@ GameObject* MainScript::loadLevelObject(int mode, int n) {
     }
     BundlesRetriever* pack = BundlesRetriever::Instance();
     GameObject* level = pack ? pack->GetAsset(n) : nullptr;
+    // An open pack that gives nothing either lacks the track or holds one that does not read: its own
+    // error tells which.
     if (!level)
         Log::error("level set-up: track " + std::to_string(n) + " of mode " + std::to_string(mode) +
                    " comes from the extra-track pack, which " +
-                   (!pack ? std::string("is not part of this run") : ConstantValues::AssetBundleLoaded ? "does not hold it" : "is not open") +
+                   (!pack                                  ? std::string("is not part of this run")
+                    : ConstantValues::AssetBundleLoaded ? "could not give it (" + pack->lastAssetError() + ")"
+                                                          : std::string("is not open")) +
                    "; the run starts without it");
     return level;
 }

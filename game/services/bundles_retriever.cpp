@@ -205,13 +205,16 @@ void BundlesRetriever::InitializeAssetBundle() {
 }
 
 GameObject* BundlesRetriever::GetAsset(int LevelNumber) {
-    if (!Asset_Bundle) return nullptr;
-    std::string err;
-    GameObject* original = Resources::loadFromSource(*Asset_Bundle, std::to_string(LevelNumber), err);
-    if (!original) {
-        engine::Log::warning("BundlesRetriever: level " + std::to_string(LevelNumber) + ": " + err);
+    if (!Asset_Bundle) {
+        assetError_ = "the pack is not open";
         return nullptr;
     }
+    GameObject* original = Resources::loadFromSource(*Asset_Bundle, std::to_string(LevelNumber), assetError_);
+    if (!original) {
+        engine::Log::warning("BundlesRetriever: level " + std::to_string(LevelNumber) + ": " + assetError_);
+        return nullptr;
+    }
+    assetError_.clear();
     return instantiate(*original);
 }
 

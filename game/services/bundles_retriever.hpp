@@ -44,8 +44,9 @@ public:
     void onDestroy() override;
 
     // A new copy, in the active scene, of the pack's prefab for the level; null when the pack is not
-    // open or has no such level.
+    // open, has no such level or holds one that does not read (lastAssetError() says which).
     GameObject* GetAsset(int LevelNumber);
+    const std::string& lastAssetError() const { return assetError_; }
     // Opens the notice; restarts the retrieval when none is under way.
     void ShowError();
     void ClosePanel(GameObject* Panel);
@@ -68,6 +69,7 @@ private:
 
     static Ref<BundlesRetriever> instance_;
     RoutineHandle retrieval_;
+    std::string assetError_;   // why the last GetAsset gave nothing; empty after a success
 };
 
 } // namespace game

@@ -244,7 +244,9 @@ TEST_F(RetrieverTest, GetAssetHandsOutANewCopyOfAPackLevelOrNothing) {
     destroy(a);
     frames(1);
     EXPECT_NE(retriever->GetAsset(27), nullptr) << "a destroyed copy leaves the pack's level intact";
+    EXPECT_EQ(retriever->lastAssetError(), "");
     EXPECT_EQ(retriever->GetAsset(99), nullptr);
+    EXPECT_NE(retriever->lastAssetError().find("has no \"99\""), std::string::npos) << retriever->lastAssetError();
 
     // Placeholders in a scene.
     GameObject* slot = GameObject::create("Slot");
@@ -269,6 +271,22 @@ TEST_F(RetrieverTest, GetAssetHandsOutANewCopyOfAPackLevelOrNothing) {
     EXPECT_NEAR(placed->Env->transform().eulerAngles().y, 90, 1e-3f);
     EXPECT_FALSE(missing->Env);
     EXPECT_EQ(empty->transform().childCount(), 0);
+}
+
+// A level the pack holds but that does not read is told apart from one it lacks.
+TEST_F(RetrieverTest, AnUnreadablePackLevelIsNamedAsSuchNotAsMissing) {
+    std::vector<PackInput> entries = levelPrefabs();
+    entries.push_back({"33.json", R"({"objects": [{"name": )"});
+    std::string err;
+    ASSERT_TRUE(buildPackBytes(entries, "prefabs_bundle", keys.secretKey, packBytes, err)) << err;
+    svctest::writeFile(sourceFile(), packBytes);
+    makeRetriever();
+    ASSERT_TRUE(untilLoaded());
+    EXPECT_EQ(retriever->GetAsset(33), nullptr);
+    const std::string why = retriever->lastAssetError();
+    EXPECT_EQ(why.find("has no"), std::string::npos) << why;
+    EXPECT_NE(why.find("33"), std::string::npos) << why;
+    EXPECT_NE(why.find("syntax error"), std::string::npos) << why;
 }
 
 TEST_F(RetrieverTest, OneRetrieverPerRun) {
