@@ -4,6 +4,7 @@
 
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
+#include "game/common/scene_names.hpp"
 #include "game/content/content_assets.hpp"
 
 namespace game {
@@ -12,7 +13,8 @@ std::string registerContentScenes(const std::string& contentDir) {
     registerContentAssets();
     engine::Resources::setRoot(contentDir);
     std::string names;
-    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu"}) {
+    for (const char* scene :
+         {Scenes::kLoading, Scenes::kGamePlay, Scenes::kSplash, Scenes::kUserConsent, Scenes::kMainMenu}) {
         const std::string file = (std::filesystem::path(contentDir) / "scenes" / (std::string(scene) + ".json")).string();
         if (!std::filesystem::exists(file)) continue;
         engine::registerSceneFile(scene, file);

@@ -1,6 +1,6 @@
 #pragma once
-// Makes the generated scenes loadable by name ("Loading", "GamePlay") and roots the resource paths
-// at the installed content folder. `contentDir` is the generated content folder (the build tree's
+// Makes the generated scenes loadable by name (the loading, gameplay and front-door scenes) and
+// roots the resource paths at the installed content folder. `contentDir` is the generated content folder (the build tree's
 // content/, which also holds a copy of the hand-written scenes).
 #include <string>
 

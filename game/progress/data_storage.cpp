@@ -157,7 +157,14 @@ void DataStorage::ResetAll() {
     AutoBraking = true;
 }
 
-int DataStorage::getInt(const std::string& key) { return readInt(key); }
+int DataStorage::getInt(const std::string& key, int fallback) {
+    PreferenceStore* s = store();
+    return s ? s->getInt(key, fallback) : fallback;
+}
+bool DataStorage::hasKey(const std::string& key) {
+    PreferenceStore* s = store();
+    return s && s->hasKey(key);
+}
 void DataStorage::setInt(const std::string& key, int value) { writeInt(key, value); }
 
 int DataStorage::levelCounter(int mode) {

@@ -128,8 +128,9 @@ public:
 
     // ---- for the game's own code (not reflected) ----
     // A key without an accessor of its own ("NewWorld2", "Mode0CutScene", ...): 0 until written.
-    static int getInt(const std::string& key);
+    static int getInt(const std::string& key, int fallback = 0);
     static void setInt(const std::string& key, int value);
+    static bool hasKey(const std::string& key);
     // The level counter of a track mode or the derby ("HowMuchLevelsUnlocked…"); -1 for other modes.
     static int levelCounter(int mode);
     static void setLevelCounter(int mode, int value);   // other modes: nothing

@@ -20,7 +20,7 @@ void startAds() {
 } // namespace
 
 void UserConsent::start() {
-    const bool agreed = menu::prefInt("UserConsent") == 1 || Settings::current().getBool("ads.assumeConsent", false);
+    const bool agreed = DataStorage::getInt("UserConsent") == 1 || Settings::current().getBool("ads.assumeConsent", false);
     if (!agreed) {
         if (Panel) Panel->setActive(true);
         return;
@@ -38,8 +38,8 @@ void UserConsent::Ok() {
     PluginsInitialization::isConsent = true;
     startAds();
     if (Panel) Panel->setActive(false);
-    menu::setPrefInt("UserConsent", 1);
-    menu::setPrefInt("NoAdsAllow", 0);
+    DataStorage::setInt("UserConsent", 1);
+    DataStorage::setInt("NoAdsAllow", 0);
     beginHandOver();
 }
 
@@ -47,7 +47,7 @@ void UserConsent::No() {
     if (handingOver_) return;
     menu::click();
     PluginsInitialization::isConsent = true;
-    menu::setPrefInt("NoAdsAllow", 1);
+    DataStorage::setInt("NoAdsAllow", 1);
     // The dialog goes too: an Ok pressed during the wait would start the ads the player declined.
     if (Panel) Panel->setActive(false);
     beginHandOver();

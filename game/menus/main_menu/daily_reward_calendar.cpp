@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/platform/clock.hpp"
+#include "engine/prefs/preference_store.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/text.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
@@ -54,7 +55,7 @@ void DailyRewardCalendar::onDestroy() {
 }
 
 int DailyRewardCalendar::claimedDays() const {
-    const int n = menu::prefInt(kDayKey);
+    const int n = DataStorage::getInt(kDayKey);
     if (n < 0 || n > kDays) {
         Log::error(std::string("daily reward: \"") + kDayKey + "\" holds " + std::to_string(n) + ", not 0.." +
                    std::to_string(kDays) + "; reading it as " + std::to_string(n < 0 ? 0 : kDays));
@@ -86,7 +87,7 @@ int DailyRewardCalendar::amountOf(int day) const {
 bool DailyRewardCalendar::Claim() {
     const int day = dueDay();
     if (day == 0) return false;
-    menu::setPrefInt(kDayKey, day);
+    DataStorage::setInt(kDayKey, day);
     if (PreferenceStore* s = PreferenceStore::current()) s->setString(kLastClaimKey, today());
     const int amount = amountOf(day);
     if (RewardText) RewardText->text = day == kDays ? std::string("ALL VEHICLES!") : "+" + std::to_string(amount) + "$";
@@ -107,7 +108,7 @@ void DailyRewardCalendar::ShowRewardDialog() { setActive(RewardDialog, true); }
 void DailyRewardCalendar::Refresh() {
     const int claimed = claimedDays();
     const int due = dueDay();
-    menu::setPrefInt("isNoRewardForYou", due > 0 ? 1 : 0);
+    DataStorage::setInt("isNoRewardForYou", due > 0 ? 1 : 0);
     for (size_t i = 0; i < Days.size(); ++i) {
         GameObject* tile = Days[i].get();
         if (!tile) continue;

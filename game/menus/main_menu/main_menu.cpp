@@ -55,8 +55,8 @@ bool MainMenu::shown(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 
 void MainMenu::awake() {
     myInstance = this;
-    if (!menu::hasPref("Music")) DataStorage::MusicVolume(0.7f);
-    if (!menu::hasPref("Sound")) DataStorage::SoundVolume(1.0f);
+    if (!DataStorage::hasKey("Music")) DataStorage::MusicVolume(0.7f);
+    if (!DataStorage::hasKey("Sound")) DataStorage::SoundVolume(1.0f);
 }
 
 void MainMenu::onDestroy() {
@@ -68,11 +68,11 @@ void MainMenu::start() {
     invoke("ShowBanner", 0.2f);
     Device::setKeepScreenOn(true);
 
-    if (menu::prefInt("isFirstTimeGameStarted") == 0 && DataStorage::Cash() == 0) {
+    if (DataStorage::getInt("isFirstTimeGameStarted") == 0 && DataStorage::Cash() == 0) {
         setActive(dailyRewardDialog, false);
         setActive(afterRewardPopup, true);
         setActive(dailyRewardCloseBtn, false);
-        menu::setPrefInt("isFirstTimeGameStarted", 1);
+        DataStorage::setInt("isFirstTimeGameStarted", 1);
     } else {
         setActive(afterRewardPopup, false);
         setActive(dailyRewardDialog, true);
@@ -84,8 +84,8 @@ void MainMenu::start() {
     setActive(ExitPanal, false);
     setActive(SettingsPanal, false);
 
-    if (!menu::hasPref("closeBtn1") || !menu::hasPref("closeBtn2") || menu::prefInt("closeBtn1") == 1 ||
-        menu::prefInt("closeBtn2") == 1)
+    if (!DataStorage::hasKey("closeBtn1") || !DataStorage::hasKey("closeBtn2") || DataStorage::getInt("closeBtn1") == 1 ||
+        DataStorage::getInt("closeBtn2") == 1)
         startRoutine(showMenuButtons(), "showMenuButtons");
 }
 
@@ -102,7 +102,7 @@ void MainMenu::update() {
         setActive(SettingsPanal, false);
         setActive(ExitPanal, true);
     }
-    if (menu::prefInt("isNoRewardForYou") == 0 && dailyRewardDialog && dailyRewardDialog->activeInHierarchy() &&
+    if (DataStorage::getInt("isNoRewardForYou") == 0 && dailyRewardDialog && dailyRewardDialog->activeInHierarchy() &&
         !isBonusBtnPress)
         dailyRewardDialog->setActive(false);
 }
@@ -228,7 +228,7 @@ void MainMenu::closeDailyRewardPopUp(GameObject* obj) {
     menu::click();
     if (obj) obj->setActive(false);
     calendarSound();
-    menu::setPrefInt("closeBtn1", 1);
+    DataStorage::setInt("closeBtn1", 1);
     isBonusBtnPress = false;
     // The bonus button hid the menu to open the dialog; closing it brings the menu back.
     setActive(MainMenuPanal, true);
@@ -241,13 +241,13 @@ void MainMenu::closeDailyRewardPopUp1(GameObject* obj) {
     calendarSound();
     showCalendarDialog();
     setActive(dailyRewardCloseBtn, true);
-    menu::setPrefInt("closeBtn2", 1);
+    DataStorage::setInt("closeBtn2", 1);
     SceneManager::loadScene(SceneManager::activeSceneName());
 }
 
 void MainMenu::InitialCash() {
     DataStorage::Cash(kInitialCash);
-    menu::setPrefInt("initReward", 1);
+    DataStorage::setInt("initReward", 1);
 }
 
 void MainMenu::DailyRewardControll(int day, int RewardAmount) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/prefs/preference_store.hpp"
 #include "engine/services/ad_network.hpp"
 #include "engine/services/notifications.hpp"
 #include "engine/ui/text.hpp"
@@ -39,7 +40,7 @@ std::string text(Clock::TimePoint t) { return Clock::format(Clock::toLocal(t)); 
 } // namespace
 
 int TimeBasedReward::amount() const {
-    const int i = menu::prefInt(CurrentRewardIndexKey);
+    const int i = DataStorage::getInt(CurrentRewardIndexKey);
     if (i < 0 || size_t(i) >= Rewards.size()) {
         Log::error("TimeBasedReward: \"" + CurrentRewardIndexKey + "\" is " + std::to_string(i) + " but there are " +
                    std::to_string(Rewards.size()) + " rewards; this gift pays nothing");
@@ -95,7 +96,7 @@ void TimeBasedReward::start() {
         return;
     }
     const auto R = remaining();
-    if (menu::prefInt(CanCheckRewardKey, 1) == 1) {
+    if (DataStorage::getInt(CanCheckRewardKey, 1) == 1) {
         if (R <= Clock::TimePoint::duration::zero()) {
             EnableRewardPanel();
             // Due until claimed, whatever the clock does meanwhile.
@@ -111,8 +112,8 @@ void TimeBasedReward::start() {
     }
     // The pause after a completed cycle.
     if (R <= Clock::TimePoint::duration::zero()) {
-        menu::setPrefInt(CanCheckRewardKey, 1);
-        const int m = menu::prefInt(RewardMinutesMultiplierKey);
+        DataStorage::setInt(CanCheckRewardKey, 1);
+        const int m = DataStorage::getInt(RewardMinutesMultiplierKey);
         Time = Clock::now() + std::chrono::minutes(m * 60);
         NotificationCall(kReadyTitle, kReadyBody, m * 60);
         storeTime();
@@ -161,22 +162,22 @@ void TimeBasedReward::HideRewardPanel() {
 
 void TimeBasedReward::BtnClaimReward() {
     DataStorage::Cash(DataStorage::Cash() + amount());
-    int m = menu::prefInt(RewardMinutesMultiplierKey);
+    int m = DataStorage::getInt(RewardMinutesMultiplierKey);
     if (m < 0) m = 0;   // a damaged key starts the cycle again
     if (m > 7) {
         // The fourth gift: a pause, then the cycle again from index 1 at two hours.
-        menu::setPrefInt(RewardMinutesMultiplierKey, 2);
-        menu::setPrefInt(CurrentRewardIndexKey, 1);
-        menu::setPrefInt(CanCheckRewardKey, 0);
+        DataStorage::setInt(RewardMinutesMultiplierKey, 2);
+        DataStorage::setInt(CurrentRewardIndexKey, 1);
+        DataStorage::setInt(CanCheckRewardKey, 0);
         Time = Clock::now() + std::chrono::minutes(kPauseMinutes);
         NotificationCall("SURPRISE AWAITS!", "HURRY UP! COME BACK TO INITIATE YOUR REWARD!", kPauseMinutes);
         HideRewardPanel();
         setActive(GiftButton, false);
         storeTime();
     } else {
-        menu::setPrefInt(CurrentRewardIndexKey, menu::prefInt(CurrentRewardIndexKey) + 1);
+        DataStorage::setInt(CurrentRewardIndexKey, DataStorage::getInt(CurrentRewardIndexKey) + 1);
         m = m == 0 ? 2 : 2 * m;
-        menu::setPrefInt(RewardMinutesMultiplierKey, m);
+        DataStorage::setInt(RewardMinutesMultiplierKey, m);
         Time = Clock::now() + std::chrono::minutes(m * 60);
         storeTime();
         NotificationCall(kReadyTitle, kReadyBody, m * 60);

@@ -19,7 +19,7 @@ void lockScript::spreadParticles() {
 
 Routine lockScript::reloadAfterReward() {
     co_await WaitForSeconds(2.0f);
-    menu::setPrefInt("closeBtn2", 1);
+    DataStorage::setInt("closeBtn2", 1);
     SceneManager::loadScene(SceneManager::activeSceneName());
 }
 
