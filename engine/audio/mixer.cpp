@@ -102,7 +102,7 @@ bool Mixer::seek(uint64_t id, double position) {
 }
 
 void Mixer::addListener(AudioListener* l) {
-    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.emplace_back(l);
+    if (std::find(listeners_.begin(), listeners_.end(), Ref<AudioListener>(l)) == listeners_.end()) listeners_.emplace_back(l);
 }
 
 void Mixer::removeListener(AudioListener* l) {

@@ -222,7 +222,8 @@ private:
             if (c.get() == &g.transform() || c->isDestroying()) continue;
             const ClassInfo* cls = Reflection::classOf(*c);
             if (!cls || !cls->create) {
-                Log::warning("writing " + where(g) + ": a component of class " + typeid(*c).name() +
+                const Component& comp = *c;   // clang warns when typeid's operand has side effects
+                Log::warning("writing " + where(g) + ": a component of class " + typeid(comp).name() +
                              " is not registered and is left out");
                 continue;
             }
