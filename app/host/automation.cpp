@@ -465,6 +465,26 @@ void Automation::addCommand(std::string name, Handler handler) { commands_[std::
 
 bool Automation::hasCommand(std::string_view name) const { return commands_.find(name) != commands_.end(); }
 
+bool parseCommandLine(std::string_view line, Value& command, std::string& error) {
+    if (std::string deep = jsonNestingError(line); !deep.empty()) {
+        error = "bad JSON: " + deep;
+        return false;
+    }
+    json parsed;
+    try {
+        parsed = json::parse(line.begin(), line.end());
+    } catch (const json::exception& e) {   // a syntax error, or a number past a double's range
+        error = std::string("bad JSON: ") + e.what();
+        return false;
+    }
+    if (!parsed.is_object()) {
+        error = "a command is a JSON object, like {\"cmd\":\"scene\"}";
+        return false;
+    }
+    command = fromJson(parsed);
+    return true;
+}
+
 std::string Automation::handleLine(std::string_view line) {
     json answer = json::object();
     auto fail = [&](const std::string& why) {
@@ -472,22 +492,11 @@ std::string Automation::handleLine(std::string_view line) {
         answer["ok"] = false;
         answer["error"] = why;
     };
-    if (std::string deep = jsonNestingError(line); !deep.empty()) {
-        fail("bad JSON: " + deep);
+    Value command;
+    if (std::string why; !parseCommandLine(line, command, why)) {
+        fail(why);
         return answer.dump(-1, ' ', false, json::error_handler_t::replace);
     }
-    json parsed;
-    try {
-        parsed = json::parse(line.begin(), line.end());
-    } catch (const json::parse_error& e) {
-        fail(std::string("bad JSON: ") + e.what());
-        return answer.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-    if (!parsed.is_object()) {
-        fail("a command is a JSON object, like {\"cmd\":\"scene\"}");
-        return answer.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
-    const Value command = fromJson(parsed);
     const Value* name = command.find("cmd");
     if (!name || name->type() != Value::Type::String) {
         fail(name ? "\"cmd\" must be a string" : "missing \"cmd\"");

@@ -23,6 +23,10 @@ class GameHost;
 // `s` in double quotes, for messages that name an argument or an object.
 std::string inQuotes(std::string_view s);
 
+// Reads one command line into `command` (a map; its "cmd" is not looked at); false with the answer's
+// error when the line is not a JSON object or nests too deep.
+bool parseCommandLine(std::string_view line, engine::Value& command, std::string& error);
+
 // Thrown by a command handler to answer "ok": false with this message.
 class AutomationError : public std::runtime_error {
 public:

@@ -120,7 +120,7 @@ bool Settings::loadText(std::string_view text, const std::string& source, std::s
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {   // a syntax error, or a number past a double's range
         err = source + ": " + e.what();
         return false;
     }

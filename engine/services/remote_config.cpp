@@ -80,7 +80,7 @@ bool RemoteConfig::fetch() {
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {   // a syntax error, or a number past a double's range
         return refuse(std::string("not valid JSON: ") + e.what());
     }
     if (!j.is_object()) return refuse("expected a JSON object of values");

@@ -89,6 +89,9 @@ TEST(LevelFiles, ErrorsNameFileAndLine) {
         {"mode 0 look city\nlevel 1 time=9 reward=1\nstraight {1 + \nend\n", 3, "'{' without '}'"},
         {"mode 9 look city\n", 1, "mode must be 0..4"},
         {"mode 0 look city\nflyover 3\n", 2, "expected mode, template or level"},
+        // Past the range of an int: refused, not converted (found by fuzzing).
+        {"mode 0 look city\nlevel 1 time=9 reward=3e9\nend\n", 2, "reward 3e+09 is out of range"},
+        {"mode 0 look city\nlevel 1 time=1e103 reward=1\nend\n", 2, "time 1e+103 is out of range"},
     };
     for (const auto& c : cases) {
         const std::string e = errorOf([&] { parseLevelFile(c.text, "bad.lvl"); });

@@ -412,8 +412,15 @@ FileDesc parseLevelFile(const std::string& text, const std::string& path) {
             lv.keys = ex.keyValues(l, uses ? 4 : 2, base, &lv.name);
             for (const char* req : {"time", "reward"})
                 if (!lv.keys.count(req)) throw DescriptionError(l.loc, std::string("level needs ") + req + "=");
-            lv.time = int(lv.keys["time"]);
-            lv.reward = int(lv.keys["reward"]);
+            // Past int's range the conversion is undefined (found by fuzzing); such a value is a typo.
+            auto whole = [&](const char* key) {
+                const double v = lv.keys[key];
+                if (!(v > -2147483649.0 && v < 2147483648.0))
+                    throw DescriptionError(l.loc, std::string(key) + " " + formatNumber(v) + " is out of range");
+                return int(v);
+            };
+            lv.time = whole("time");
+            lv.reward = whole("reward");
             if (lv.time <= 0) throw DescriptionError(l.loc, "time must be positive");
             if (lv.reward < 0) throw DescriptionError(l.loc, "reward must not be negative");
             auto vars = base;

@@ -170,6 +170,8 @@ TEST_F(SettingsTest, BadFileAppliesNothingAndSaysWhy) {
         {"wrong kind", R"({"t.device.memoryMB": 1, "t.device.online": "yes"})", "t.device.online"},
         {"not an object", R"([1, 2, 3])", "object"},
         {"unsupported value", R"({"t.device.memoryMB": 1, "t.x": {"y": [{"z": 1}]}})", "t.x.y"},
+        // A number past the range of a double is a refusal, not an escaping exception (found by fuzzing).
+        {"number overflow", R"({"t.device.memoryMB": 1, "t.ads.fill": 1e400})", "number overflow"},
     };
     // Nested past the limit: refused before anything walks it (it once overflowed the stack).
     std::string deep;

@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"Nested", R"({"ModeSelection": {"value": 4}})", "must be an integer, a boolean or a string"},
                       Malformed{"Fraction", R"({"ModeSelection": 2.5})", "must be an integer"},
                       Malformed{"OutOfRange", R"({"ModeSelection": 99999999999})", "32-bit range"},
+                      // Past the range of a double: refused, not an escaping exception (found by fuzzing).
+                      Malformed{"NumberOverflow", R"({"CrossPromotion": true, "ModeSelection": 1e400})", "number overflow"},
                       Malformed{"NestedTooDeep", "{\"a\":" + std::string(20000, '[') + std::string(20000, ']') + "}",
                                 "nested deeper than 512 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
