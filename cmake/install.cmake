@@ -9,7 +9,10 @@
 include(GNUInstallDirs)
 install(TARGETS skyramp RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The generator's stamp files (.generated*) are build bookkeeping, not content.
-install(DIRECTORY ${SKYRAMP_CONTENT_OUT}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyramp/gamedata
+# The folder content/CMakeLists.txt generates into, named here by its path: app/ is configured before
+# content/, so on a first configure its cache variable is not set yet (and an empty one would install "/").
+set(skyramp_gamedata ${CMAKE_BINARY_DIR}/gamedata)
+install(DIRECTORY ${skyramp_gamedata}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/skyramp/gamedata
         PATTERN ".generated*" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/app/skyramp/skyramp.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/app/skyramp/skyramp.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
