@@ -1,14 +1,16 @@
 # Front door: `make play` runs the game, `make test` runs the test suite, `make bench` the benchmarks,
-# `make install PREFIX=~/.local` installs it as a desktop program.
+# `make install PREFIX=~/.local` installs it as a desktop program, `make fuzz` runs the fuzz targets.
 # Each target installs missing Debian packages first, then configures, builds and runs.
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
 CMAKE_COMMON := -G Ninja -Wno-dev
 
 PREFIX ?= /usr/local
 
-.PHONY: play test bench deps debug release clean install uninstall
+.PHONY: play test bench fuzz deps debug release clean install uninstall
 
 deps:
 	@tools/install-deps.sh
@@ -29,6 +31,15 @@ bench: release
 
 play: release
 	@tools/play.sh $(RELEASE_DIR)
+
+# The libFuzzer targets (docs/fuzzing.md), FUZZ_SECONDS each: clang is installed only for this, and
+# builds into a folder of its own, so the gcc builds never see it.
+fuzz:
+	@tools/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DSKYRAMP_FUZZ=ON -DSKYRAMP_TESTS=OFF -DSKYRAMP_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # The game, its content and its desktop entry under $(PREFIX) (bin/, share/skyramp, share/applications,
 # share/icons); `make uninstall` removes what the last install wrote and leaves the player's data alone.

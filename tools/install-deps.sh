@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing (apt-get, through sudo when not root).
+#   tools/install-deps.sh [--fuzz]
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,11 @@ packages=(
   libcurl4-openssl-dev libzip-dev libsodium-dev
   libgles-dev libegl-dev libgl1-mesa-dri xvfb xauth
 )
+
+# `--fuzz` (make fuzz) adds clang and its libFuzzer runtime; the normal build never needs them.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
