@@ -362,7 +362,7 @@ const std::vector<std::string>& ModeIntroduction::tipsOf(int mode) {
         {"Hit the kickers at full speed to make the landing", "Fire the NOS before a loop",
          "The HAND brake swings you round tight corners", "Every stunt track ends with a giant jump",
          "Upgrade your vehicle in the garage for the big gaps"},
-        {"Follow the neon lights through the dark", "Moving platforms: wait until they line up",
+        {"Follow the neon lights to the finish", "Moving platforms: wait until they line up",
          "Boosters fling you across the gaps", "Keep an eye on the timer in the top left",
          "Finish fast to open the next world"},
     };
