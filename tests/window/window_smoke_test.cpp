@@ -242,12 +242,17 @@ public:
     void onApplicationPause(bool paused) override { calls.push_back(paused); }
 };
 
-} // namespace
-
-TEST(WindowApp, LosingFocusPausesTheGameAndDucksTheSound) {
+// The window without a display, on ES 3.0 as a phone has it, and no sound device.
+void useOffscreenDrivers() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+} // namespace
+
+TEST(WindowApp, LosingFocusPausesTheGameAndDucksTheSound) {
+    useOffscreenDrivers();
     TempDir dir("focus");
     app::HostOptions options;
     options.dataDir = dir.path();
@@ -281,9 +286,7 @@ TEST(WindowApp, LosingFocusPausesTheGameAndDucksTheSound) {
 }
 
 TEST(WindowApp, MinimisingPausesUntilRestoredWhateverTheFocus) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    useOffscreenDrivers();
     TempDir dir("minimise");
     app::HostOptions options;
     options.dataDir = dir.path();
@@ -315,9 +318,7 @@ TEST(WindowApp, MinimisingPausesUntilRestoredWhateverTheFocus) {
 // The last windowed size and the full-screen choice come back in the next run; a file that does not
 // read as settings is ignored with a warning, and the window opens as usual.
 TEST(WindowApp, TheLastWindowSizeAndFullScreenAreKept) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    useOffscreenDrivers();
     TempDir dir("remember");
     app::HostOptions options;
     options.dataDir = dir.path();
@@ -370,9 +371,7 @@ TEST(WindowApp, TheLastWindowSizeAndFullScreenAreKept) {
 }
 
 TEST(WindowApp, AResolutionTheGameAsksForScalesTheFrame) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    useOffscreenDrivers();
     TempDir dir("scale");
     app::HostOptions options;
     options.dataDir = dir.path();

@@ -414,19 +414,14 @@ void dailyReward(game::MainMenu& mm, GameObject* canvas, GameObject* script, Gam
         pop.property = AnimProperty::LocalScale;
         pop.x.keys = pop.y.keys = pop.z.keys = {{0, 1}, {0.2f, 1.2f}, {0.5f, 1}};
         opening.clip.tracks.push_back(pop);
-        AnimEvent e1;
-        e1.time = 0;
-        e1.function = "enableFlag";
-        AnimEvent e2;
-        e2.time = 0.4f;
-        e2.function = "myFun";
-        AnimEvent e3;
-        e3.time = 0.5f;
-        e3.function = "spreadParticles";
-        AnimEvent e4;
-        e4.time = 0.6f;
-        e4.function = "disableFlag";
-        opening.clip.events = {e1, e2, e3, e4};
+        auto event = [](float time, const char* function) {
+            AnimEvent e;
+            e.time = time;
+            e.function = function;
+            return e;
+        };
+        opening.clip.events = {event(0, "enableFlag"), event(0.4f, "myFun"), event(0.5f, "spreadParticles"),
+                               event(0.6f, "disableFlag")};
         opening.clip.length = 0.6f;
         anim->states.push_back(opening);
     }
