@@ -6,6 +6,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/key_presses.hpp"
+#include "engine/ui/minimap.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/slider.hpp"
@@ -36,6 +37,7 @@ void registerUiTypes() {
     Reflection::registerClass<Slider, Selectable>("Slider");
     Reflection::registerClass<ScrollRect, Behaviour>("ScrollRect");
     Reflection::registerClass<KeyPresses>("KeyPresses");
+    Reflection::registerClass<MiniMap, Behaviour>("MiniMap");
 }
 
 } // namespace engine

@@ -104,7 +104,7 @@ public:
     void AddReward();
     void DoubleReward();
     void levelCompleteScreen(float t);
-    void OnLevelFail(const std::string& reason, float t);
+    void OnLevelFail(const std::string& reason, float t) override;
     void OnLevelFails();
     Routine stairsFinish();
     void startStairsFinish() override;   // reflected as "stairsFinish" for scene events and automation
@@ -184,7 +184,6 @@ public:
     Ref<GameObject> UICam, mobileDrag;
 
     // ---- looks ----
-    std::vector<std::shared_ptr<Material>> SkyBox_Unique;
     std::shared_ptr<Material> dragonModeSkyBox, DrySky, TrackMaterial;
     std::shared_ptr<Texture> cityTexture, glaxyTexture, mountainTexture, lastTexture, dragonTexture;
     Ref<GameObject> dragonModeParticles;
@@ -192,9 +191,8 @@ public:
     std::vector<std::shared_ptr<Texture>> rampTextures;
 
     // ---- arenas ----
-    Ref<GameObject> AreenaEnv, FreeModeEnv, DerbiModeEnv, PlayerHealth;
-    Ref<Image> PlayerHealthBar;
-    Ref<GameObject> MiniMap, MiniMapCanvas, TimeUi;
+    Ref<GameObject> AreenaEnv, FreeModeEnv, DerbiModeEnv, PlayerHealth;   // PlayerHealthBar, MiniMap: RunContext
+    Ref<GameObject> TimeUi;
 
     // ---- start sequence ----
     Ref<GameObject> StartCount;
@@ -209,7 +207,7 @@ public:
 
     // ---- controls and effects ----
     Ref<AudioSource> brackSound;
-    Ref<GameObject> handbrakeBtn, handbrakePressedSprite, handbrakeReleasedSprite, applyBrakesDialog, crashImage;
+    Ref<GameObject> handbrakePressedSprite, handbrakeReleasedSprite, crashImage;   // handbrakeBtn, applyBrakesDialog: RunContext
     std::vector<Ref<GameObject>> woodenPrope;
     Ref<AudioSource> splineSound;
 
@@ -223,7 +221,6 @@ public:
     int reSpawnCount = 0;
     bool isGameStarted = false, isBrakePress = false, isRaceBtnPress = false;   // the others: RunContext
     RoutineHandle routineHandle;   // the running mode cutscene
-    SceneEvent OC;
     std::string sceneStr, value;
 
     static void reflect(TypeInfo<MainScript>& t);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.hpp"
+#include "engine/core/scene_event.hpp"
 
 namespace engine {
 class Animator;
@@ -16,6 +17,7 @@ class AudioSource;
 class Button;
 class ChaseCamera;
 class Image;
+class Material;
 class ParticleSystem;
 class Sprite;
 class Text;
@@ -79,6 +81,12 @@ public:
     Ref<Text> MultiPlayerWinnerName, MultiPlayerLosserName;
     std::shared_ptr<Sprite> PlayerSprite;
     std::vector<std::shared_ptr<Sprite>> OpponentSprite;
+    // The arena's pieces the derby and free mode drive, and the parking bay's hint and button.
+    Ref<Image> PlayerHealthBar;
+    Ref<GameObject> MiniMap, MiniMapCanvas;
+    Ref<GameObject> handbrakeBtn, applyBrakesDialog;
+    std::vector<std::shared_ptr<Material>> SkyBox_Unique;
+    SceneEvent OC;   // what a parking bay runs when it completes the level
 
     // ---- sounds of the track ----
     Ref<AudioSource> NosSound, powerUpSound, planeBlastSound, fanBreakingSound, checkPointSound2, autoJumpSound,
@@ -90,6 +98,7 @@ public:
 
     // ---- entry points ----
     virtual void OnLevelComplete(float t) = 0;
+    virtual void OnLevelFail(const std::string& reason, float t) = 0;
     virtual void startStairsFinish() = 0;   // the stairs finish's camera and closing event
     virtual void ReSpawnByVideo() = 0;      // a fall: the free respawn, the offer or the failure
     virtual void JumpAction(bool Action) = 0;

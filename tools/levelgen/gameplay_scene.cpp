@@ -33,6 +33,7 @@
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/resume_time.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
+#include "tools/levelgen/arena_modes.hpp"
 #include "tools/levelgen/check.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
@@ -63,7 +64,8 @@ void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
         const float len = std::sqrt(r.length * r.length + r.height * r.height);
         const Quat q = quatFromEuler(Vec3(-pitch, r.yaw, 0));
         const Vec3 centre = Vec3(r.x, r.height * 0.5f, r.z) - q * Vec3(0, 0.5f, 0);
-        solid("Ramp " + std::to_string(k++), env, centre, eulerFromQuat(q), Vec3(r.width, 1.0f, len), "Materials/Ramp");
+        solid("Ramp " + std::to_string(k), env, centre, eulerFromQuat(q), Vec3(r.width, 1.0f, len), "Materials/Ramp");
+        rampSupports(env, r.x, r.z, r.yaw, r.length, r.height, r.width, k++);
     }
     GameObject* start = node("FreemodeStartPos", env, a.start + Vec3(0, 1.0f, 0));
     start->transform().setLocalEulerAngles(Vec3(0, a.startYaw, 0));
@@ -597,6 +599,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     resume->OnComplete.calls.push_back(PersistentCall{ctrl, "MainScript", "ActualResume", Value()});
 
     buildGameplayPanels(*ms, canvas);
+    buildModeHud(arenaDesc, *ms, canvas);
     buildCutscenes(*ms, world, canvas);
     // The one-time announcements show over whichever panel is up when they come: drawn last.
     for (GameObject* p : {ms->newWorldOpenPopup.get(), ms->newVehicleOpenPopup.get(), ms->newModeOpenPopup.get()})

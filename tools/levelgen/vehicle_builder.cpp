@@ -1,5 +1,7 @@
 #include "tools/levelgen/vehicle_builder.hpp"
 
+#include "tools/levelgen/arena_modes.hpp"
+
 #include <map>
 
 #include "engine/audio/audio_clip.hpp"
@@ -241,7 +243,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     humSource->loop = true;
     humSource->playOnAwake = true;
     vc->engineSound = humSource;
-    if (v.kind == "derby") attachItem(*root, "derbyCar", {{"DerbiCollisionDetection", "AiIndex", Value(v.number)}});
+    if (v.kind == "derby") equipDerbyCar(*root, v.number, s.width, s.length, bodyBottom + s.bodyH + s.cabinH);
     if (v.kind == "opponent" || v.kind == "derby") {
         vc->usePlayerInput = false;
         auto* ai = root->addComponent<AIDriver>();
