@@ -146,7 +146,7 @@ void buildModeHud(const ArenaDesc& a, game::MainScript& ms, GameObject* canvas) 
         image(band, kAccent);
         fm->Title = label(band, "Text", "Please wait", 48);
         GameObject* note = rect("AdText", box, kCentre, Vec2(0, 70), Vec2(640, 60));
-        label(note, "Text", "A short ad is coming up", 36);
+        label(note, "Text", "A short ad is coming up", 32)->wrap = false;
         fm->showadstext_Obj = note;
         fm->ADTimeDisplayer_Text = label(box, "Countdown", "3", 120, kCentre, Vec2(0, -60), Vec2(240, 160), TextAnchor::MiddleCenter, 0xffd23a);
         GameObject* cont = button("ContinueButton", box, kBottom, Vec2(0, 80), Vec2(360, 110), 0x2ab84a, "CONTINUE", free, "FreemodeManager",

@@ -1,5 +1,7 @@
 #include "tools/levelgen/check.hpp"
 
+#include <optional>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "game/track/fall_and_checkpoint.hpp"
 #include "game/track/finish_trigger.hpp"
 #include "game/track/jump_control.hpp"
+#include "tools/levelgen/check_modes.hpp"
 
 namespace levelgen {
 
@@ -128,10 +131,10 @@ void checkStructure(const GameObject& level, const LevelExpectation& e, CheckRes
         if (named(level, "GameEndingPoint").empty()) err("ends on a jump but has no GameEndingPoint");
         if (named(level, "Ramp_Cuts_patch").empty()) err("ends on a jump but has no Ramp_Cuts_patch");
     }
-    GameObject* finish = child(level, "Finish");
+    GameObject* finish = levelEnd(level);   // a parking level ends in its bay
     BoxCollider* finishBox = finish ? finish->getComponent<BoxCollider>() : nullptr;
     if (!finishBox || !finishBox->isTrigger()) err("no Finish trigger");
-    else if (!finish->getComponent<game::FinishTrigger>()) err("the Finish trigger has no FinishTrigger");
+    else if (!finish->getComponent<game::FinishTrigger>() && !isParkingBay(*finish)) err("the Finish trigger has no FinishTrigger");
 
     // The behaviours on the track's items, with what they need from the level.
     if (GameObject* zones = child(level, "FallZones"))
@@ -257,9 +260,12 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     GameObject* start = nullptr;
     for (GameObject* g : named(*level, "StartPosition")) start = g;
     GameObject* wps = child(*level, "Waypoints");
-    GameObject* finish = child(*level, "Finish");
+    GameObject* finish = levelEnd(*level);
     if (!start || !wps || !finish) return out.errors.push_back("cannot drive: start, route or finish missing");
-    if (!finish->getComponent<game::FinishTrigger>()) return out.errors.push_back("cannot drive: the finish has no FinishTrigger");
+    if (!finish->getComponent<game::FinishTrigger>() && !isParkingBay(*finish))
+        return out.errors.push_back("cannot drive: the finish has no FinishTrigger");
+    std::optional<ParkingWatch> parking;
+    if (isParkingBay(*finish)) parking.emplace(*finish);
     std::vector<ParabolaMover*> movers;
     for (size_t j = 0; j < e.jumps.size(); ++j) movers.push_back(nullptr);
     level->visit([&](GameObject& g) {
@@ -334,8 +340,8 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
             }
             prevAlong = along;
         }
-        // The finish trigger hides itself when the vehicle crosses it.
-        if (!finish->activeSelf()) {
+        // The finish trigger hides itself when the vehicle crosses it; a bay wants a standstill in it.
+        if (parking ? parking->poll(*car, dt) : !finish->activeSelf()) {
             out.reached = true;
             out.aiSeconds = t;
             break;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,7 @@
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
 #include "tools/levelgen/check.hpp"
+#include "tools/levelgen/check_modes.hpp"
 #include "tools/levelgen/register_all.hpp"
 
 using namespace engine;
@@ -62,6 +64,17 @@ const char* lookSentence(int mode) {
 } // namespace
 
 int main(int argc, char** argv) {
+    {
+        // The special modes' runs (check_modes.hpp): --derby N, --free, --race N, --modes.
+        std::vector<std::string> args(argv + 1, argv + argc);
+        std::string content;
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "--content") content = args[i + 1];
+        if (!content.empty()) {
+            silentClips();
+            if (const int rc = levelgen::runModeChecks(args, content); rc >= 0) return rc;
+        }
+    }
     std::string dir, report;
     int only = -1;
     bool all = false, drive = true;

@@ -336,6 +336,7 @@ private:
         if (op == "gap") return gap(float(s.num(0)), float(s.num(1, 0)), float(s.num(2, 40)), float(s.num(3, 14)), false);
         if (op == "finaljump") return gap(float(s.num(0)), float(s.num(1, 0)), float(s.num(2, 60)), float(s.num(3, 14)), true);
         if (op == "finish") return finish();
+        if (op == "parking") return parking(float(s.num(0, 30)));
         if (op == "loop") return loop(float(s.num(0)));
         if (op == "collapse") return collapse(float(s.num(0)));
         if (op == "mixramps") return mixRamps(int(s.num(0)));
@@ -556,6 +557,37 @@ private:
         finished_ = true;
         // Run-off beyond the line, so the car can stop.
         straight(40, look_.road, "RunOff");
+    }
+
+    // The end of a parking level: a lot of `len` metres with a marked bay at its far end and a wall
+    // behind it; the route ends inside the bay, and standing still there completes the level.
+    void parking(float len) {
+        if (finished_) fail("the level already has a finish");
+        positive(len, "length", 16);
+        straight(len, look_.road, "ParkingLot");
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
+        const Quat q = yawRot(yaw_);
+        const float bayW = std::min(width_ - 1.0f, 5.0f), bayL = 8.0f;
+        const Vec3 bay = p_ - f * 3.0f;
+        GameObject* trig = triggerBox("ParkingBay", root_, bay + Vec3(0, 1.5f, 0), q, Vec3(bayW, 3, bayL));
+        GameObject* cam = at("ParkingCamera", trig, bay - f * 12.0f + r * 7.0f + Vec3(0, 6, 0),
+                             quatLookRotation(glm::normalize(f * 12.0f - r * 7.0f - Vec3(0, 5, 0))));
+        attachItem(*trig, "parking", {{"ParkingController", "FinishPos", Value(static_cast<Object*>(&cam->transform()))}});
+        // The bay's marking: glowing lines on three sides, a "P" board behind it, a wall to stop at.
+        const std::string paint = "Glow/ffd21a";
+        for (float sd : {-1.0f, 1.0f})
+            slab("BayLine", trig, bay + r * (sd * bayW * 0.5f) + Vec3(0, 0.03f, 0), q, Vec3(0.25f, 0.06f, bayL), paint, false);
+        slab("BayLine", trig, bay - f * (bayL * 0.5f) + Vec3(0, 0.03f, 0), q, Vec3(bayW, 0.06f, 0.25f), paint, false);
+        slab("BayFloor", trig, bay + Vec3(0, 0.02f, 0), q, Vec3(bayW - 0.3f, 0.03f, bayL - 0.3f), "Colors/1a6ad0", false);
+        slab("ParkingWall", root_, p_ + f * 1.0f + Vec3(0, 0.8f, 0), q, Vec3(width_, 1.6f, 0.8f), look_.accent, true);
+        slab("ParkingSign", scenery_, p_ + f * 1.5f + Vec3(0, 3.2f, 0), q, Vec3(2.4f, 2.4f, 0.2f), "Colors/1a6ad0", false);
+        slab("ParkingSignP", scenery_, p_ + f * 1.35f + Vec3(0, 3.2f, 0), q, Vec3(0.5f, 1.8f, 0.05f), "Colors/ffffff", false);
+        slab("ParkingSignBowl", scenery_, p_ + f * 1.35f + r * 0.35f + Vec3(0, 3.7f, 0), q, Vec3(0.7f, 0.8f, 0.05f), "Colors/ffffff", false);
+        for (float sd : {-1.0f, 1.0f})
+            slab("SignPost", scenery_, p_ + f * 1.5f + r * (sd * 1.0f) + Vec3(0, 1.0f, 0), q, Vec3(0.15f, 2.0f, 0.15f), look_.rail, false);
+        info_.finish = bay;
+        info_.parking = true;
+        finished_ = true;
     }
 
     void finishAt(const Vec3& spot) {
@@ -822,7 +854,7 @@ private:
         zoneFlush();
         makeZones();
         if (!started_) throw DescriptionError(desc_.loc, "level " + std::to_string(desc_.number) + " has no start");
-        if (!finished_) throw DescriptionError(desc_.loc, "level " + std::to_string(desc_.number) + " has no finish (finish or finaljump)");
+        if (!finished_) throw DescriptionError(desc_.loc, "level " + std::to_string(desc_.number) + " has no finish (finish, finaljump or parking)");
         if (!pending_.empty()) throw DescriptionError(desc_.loc, "coins or props after the last stretch have no road to sit on");
         if (opt_.raceTrack) {
             GameObject* marker = slab("RaceMarker", root_, info_.start + Vec3(0, 3, 0), yawRot(info_.startYaw), Vec3(2, 2, 2), "Glow/ff3ad0", false);

@@ -48,7 +48,8 @@ struct LevelInfo {
     float length = 0;           // metres along the route, gaps included
     engine::Vec3 start{0};
     float startYaw = 0;
-    engine::Vec3 finish{0};
+    engine::Vec3 finish{0};     // the finish line, or the centre of the parking bay
+    bool parking = false;       // ends in a parking bay instead of a finish line
     std::vector<JumpInfo> jumps;
     SourceLoc loc;
     std::string file;           // the written prefab, relative to the content folder

@@ -1,0 +1,194 @@
+#include "tools/levelgen/check_modes.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/platform/settings.hpp"
+#include "engine/prefs/preference_store.hpp"
+#include "engine/services/service_config.hpp"
+#include "game/content/bot.hpp"
+#include "game/content/content_scenes.hpp"
+#include "game/gameplay/main_script.hpp"
+#include "game/modes/derbi_mode_lvl_manager.hpp"
+#include "game/modes/freemode_manager.hpp"
+#include "game/modes/parking_controller.hpp"
+#include "game/progress/data_storage.hpp"
+#include "game/register_types.hpp"
+#include "game/services/bundles_retriever.hpp"
+#include "game/services/constant_values.hpp"
+
+namespace levelgen {
+
+using namespace engine;
+using game::DataStorage;
+
+GameObject* levelEnd(const GameObject& level) {
+    for (const char* name : {"Finish", "ParkingBay"})
+        for (Transform* t : level.transform().children())
+            if (t->gameObject().name() == name) return &t->gameObject();
+    return nullptr;
+}
+
+bool isParkingBay(const GameObject& end) { return end.getComponent<game::ParkingController>() != nullptr; }
+
+bool ParkingWatch::poll(const GameObject& car, float dt) {
+    const BoxCollider* box = bay_.getComponent<BoxCollider>();
+    const Rigidbody* rb = car.getComponent<Rigidbody>();
+    if (!box || !rb) return false;
+    // The car's centre in the bay's frame, against the box (scaled by the bay's transform).
+    const Vec3 local = bay_.transform().inverseTransformPoint(rb->position()) - box->center();
+    const Vec3 half = box->size() * 0.5f;
+    const bool inside = std::abs(local.x) <= half.x && std::abs(local.y) <= half.y + 1.0f && std::abs(local.z) <= half.z;
+    const Vec3 v = rb->velocity();
+    still_ = inside && glm::dot(v, v) < game::ParkingController::kStillSpeedSq ? still_ + dt : 0;
+    return still_ > 3.0f;
+}
+
+namespace {
+
+// A world for one run: an engine, an in-memory store, the game's types and scenes from the content
+// folder, the folder as the installed game, a throwaway data folder.
+class RunWorld {
+public:
+    explicit RunWorld(const std::string& contentDir) {
+        std::random_device rd;
+        data_ = std::filesystem::temp_directory_path() / ("skyramp-modecheck-" + std::to_string(rd()));
+        std::filesystem::create_directories(data_);
+        engine_ = std::make_unique<Engine>();
+        ServiceConfig::setDataDir(data_.string());
+        ServiceConfig::setInstallDir(contentDir);
+        store_ = PreferenceStore::openInMemory();
+        PreferenceStore::setCurrent(store_.get());
+        game::registerEngineAndGameTypes();
+        game::registerContentScenes(contentDir);
+        DataStorage::resetRunFields();
+        Time::setTimeScale(1);
+        for (int m = 0; m < 5; ++m) store_->setInt("Mode" + std::to_string(m) + "CutScene", 1);
+    }
+    ~RunWorld() {
+        engine_.reset();
+        PreferenceStore::setCurrent(nullptr);
+        store_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(data_, ec);
+    }
+    void step(int frames) {
+        for (int i = 0; i < frames; ++i) Engine::current().step(1.0f / 60);
+    }
+    // Game seconds, or until `done` holds.
+    template <class F>
+    float runUntil(float seconds, F done) {
+        const float from = Time::time();
+        while (Time::time() - from < seconds && !done()) step(1);
+        return Time::time() - from;
+    }
+    bool openPack() {
+        GameObject::create("BundlesRetriever")->addComponent<game::BundlesRetriever>();
+        for (int i = 0; i < 3000 && !game::ConstantValues::AssetBundleLoaded; ++i) step(1);
+        return game::ConstantValues::AssetBundleLoaded;
+    }
+    // The gameplay scene up to the hand-over of the controls, then the bot at the wheel.
+    std::string startRun(int mode, int level) {
+        DataStorage::Current_Mode(mode);
+        DataStorage::current_level(level);
+        DataStorage::current_vehicle(0);
+        SceneManager::loadScene("GamePlay");
+        step(3);
+        game::MainScript* ms = game::MainScript::Instance();
+        if (!ms) return "the gameplay scene has no controller";
+        ms->StartGameNow();
+        runUntil(12.0f, [ms] { return ms->isGameStarted; });
+        if (!ms->isGameStarted) return "the controls were never handed over";
+        if (!ms->Player) return "no player vehicle";
+        return game::startBot(*ms->Player);
+    }
+
+private:
+    std::filesystem::path data_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PreferenceStore> store_;
+};
+
+} // namespace
+
+ModeRun checkDerbyRun(const std::string& contentDir, int level) {
+    ModeRun out;
+    RunWorld w(contentDir);
+    if (std::string why = w.startRun(game::Mode::Derby, level); !why.empty()) return out.errors.push_back(why), out;
+    out.seconds = w.runUntil(180.0f, [] { return DataStorage::level_complete || DataStorage::Level_Fail; });
+    auto* mgr = game::DerbiModeLvlManager::Instance();
+    const int left = mgr ? mgr->liveOpponents() : -1;
+    char b[128];
+    std::snprintf(b, sizeof b, "%.1f s, health %.2f, %d opponent(s) left", out.seconds, DataStorage::PlayerHealth, left);
+    out.summary = b;
+    if (DataStorage::Level_Fail) out.errors.push_back("the bot was beaten (" + out.summary + ")");
+    else if (!DataStorage::level_complete) out.errors.push_back("the bot did not wreck every opponent in 180 s (" + out.summary + ")");
+    return out;
+}
+
+ModeRun checkFreeRun(const std::string& contentDir) {
+    ModeRun out;
+    RunWorld w(contentDir);
+    if (std::string why = w.startRun(game::Mode::Free, 0); !why.empty()) return out.errors.push_back(why), out;
+    auto* fm = game::FreemodeManager::Instance();
+    if (!fm) return out.errors.push_back("free mode has no FreemodeManager"), out;
+    out.seconds = w.runUntil(110.0f, [fm] { return fm->Gems_Acquired >= 1; });
+    out.summary = std::to_string(fm->Gems_Acquired) + " gem(s) in " + std::to_string(int(out.seconds)) + " s";
+    if (fm->Gems_Acquired < 1) out.errors.push_back("the bot collected no gem before the first ad break");
+    return out;
+}
+
+ModeRun checkRaceRun(const std::string& contentDir, int race) {
+    ModeRun out;
+    RunWorld w(contentDir);
+    if (!w.openPack()) return out.errors.push_back("the track pack did not open"), out;
+    DataStorage::MultiPlayerMode = true;
+    DataStorage::current_MultiLVl(race);
+    DataStorage::OpponentName = "Sophia";
+    if (std::string why = w.startRun(game::Mode::Pvp, 0); !why.empty()) return out.errors.push_back(why), out;
+    game::MainScript* ms = game::MainScript::Instance();
+    const Ref<GameObject> screen = ms->CanvasObj.MultiPlayerCompScreen;
+    out.seconds = w.runUntil(300.0f, [&] { return DataStorage::EnemyWinn || (screen && screen->activeInHierarchy()); });
+    out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : screen && screen->activeInHierarchy() ? "the bot" : "nobody") +
+                  " first, " + std::to_string(int(out.seconds)) + " s";
+    if (DataStorage::EnemyWinn) out.errors.push_back("the opponent beat the bot (" + out.summary + ")");
+    else if (!screen || !screen->activeInHierarchy()) out.errors.push_back("no result after 300 s");
+    return out;
+}
+
+int runModeChecks(const std::vector<std::string>& args, const std::string& contentDir) {
+    std::vector<std::pair<std::string, int>> runs;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if ((args[i] == "--derby" || args[i] == "--race") && i + 1 < args.size()) {
+            runs.push_back({args[i], std::atoi(args[i + 1].c_str())});
+            ++i;
+        }
+        else if (args[i] == "--free") runs.push_back({args[i], 0});
+        else if (args[i] == "--modes") {
+            for (int n = 50; n <= 59; ++n) runs.push_back({"--derby", n});
+            runs.push_back({"--free", 0});
+            for (int r = 0; r < 20; ++r) runs.push_back({"--race", r});
+        }
+    }
+    if (runs.empty()) return -1;
+    Log::setPrintLevel(LogLevel::Error);
+    int failed = 0;
+    for (const auto& [what, n] : runs) {
+        ModeRun r = what == "--derby" ? checkDerbyRun(contentDir, n) : what == "--free" ? checkFreeRun(contentDir) : checkRaceRun(contentDir, n);
+        const std::string name = what == "--derby" ? "derby " + std::to_string(n) : what == "--free" ? "free mode" : "race " + std::to_string(n);
+        std::printf("%s: %s%s%s\n", name.c_str(), r.ok() ? "ok" : "FAILED", r.summary.empty() ? "" : ", ", r.summary.c_str());
+        for (const std::string& e : r.errors) std::printf("  %s\n", e.c_str());
+        failed += !r.ok();
+    }
+    std::printf("%d passed, %d failed\n", int(runs.size()) - failed, failed);
+    return failed ? 1 : 0;
+}
+
+} // namespace levelgen
