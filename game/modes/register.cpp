@@ -6,10 +6,13 @@
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/land_mine.hpp"
 #include "game/modes/multiplayer_mode.hpp"
+#include "game/modes/opponent_pace.hpp"
 #include "game/modes/parking_controller.hpp"
 #include "game/modes/parking_ui.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/modes/sheild.hpp"
+#include "game/modes/secret_timer.hpp"
+#include "game/modes/set_surprise_level.hpp"
 #include "game/modes/time_system.hpp"
 #include "game/progress/data_storage.hpp"
 
@@ -28,6 +31,10 @@ void registerModeTypes() {
     Reflection::registerClass<Sheild, Behaviour>("Sheild");
     Reflection::registerClass<ParkingController, Behaviour>("ParkingController");
     Reflection::registerClass<ParkingUI, Behaviour>("ParkingUI");
+    Reflection::registerClass<OpponentPace, Behaviour>("OpponentPace");
+    Reflection::registerClass<SecretTimer, Behaviour>("SecretTimer");
+    Reflection::registerClass<SecretTimerLabel, Behaviour>("SecretTimerLabel");
+    Reflection::registerClass<SetSurpriseLevel, Behaviour>("SetSurpriseLevel");
     DataStorage::addRunFieldReset([] {
         TimeSystem::time = TimeSystem::TotalTime = 0;
         TimeSystem::check = false;

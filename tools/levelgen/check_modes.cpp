@@ -1,6 +1,9 @@
 #include "tools/levelgen/check_modes.hpp"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -13,6 +16,7 @@
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/services/service_config.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
 #include "game/content/bot.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
@@ -90,8 +94,17 @@ public:
         return Time::time() - from;
     }
     bool openPack() {
+        // The retriever lives across scenes; it starts in a scene of its own before the run's.
+        SceneManager::registerScene("PackOpening", [](Scene&) {});
+        SceneManager::loadScene("PackOpening");
+        step(1);
         GameObject::create("BundlesRetriever")->addComponent<game::BundlesRetriever>();
-        for (int i = 0; i < 3000 && !game::ConstantValues::AssetBundleLoaded; ++i) step(1);
+        // The delivery reads and checks the pack on a worker: wait in wall-clock time, not frames.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!game::ConstantValues::AssetBundleLoaded && std::chrono::steady_clock::now() < until) {
+            step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         return game::ConstantValues::AssetBundleLoaded;
     }
     // The gameplay scene up to the hand-over of the controls, then the bot at the wheel.
@@ -148,14 +161,31 @@ ModeRun checkFreeRun(const std::string& contentDir) {
 ModeRun checkRaceRun(const std::string& contentDir, int race) {
     ModeRun out;
     RunWorld w(contentDir);
-    if (!w.openPack()) return out.errors.push_back("the track pack did not open"), out;
+    if (!w.openPack()) {
+        std::string why;
+        for (const std::string& l : Log::recent())
+            if (l.find("pack") != std::string::npos) why = l;
+        return out.errors.push_back("the track pack did not open" + (why.empty() ? std::string() : ": " + why)), out;
+    }
     DataStorage::MultiPlayerMode = true;
     DataStorage::current_MultiLVl(race);
     DataStorage::OpponentName = "Sophia";
     if (std::string why = w.startRun(game::Mode::Pvp, 0); !why.empty()) return out.errors.push_back(why), out;
     game::MainScript* ms = game::MainScript::Instance();
     const Ref<GameObject> screen = ms->CanvasObj.MultiPlayerCompScreen;
-    out.seconds = w.runUntil(300.0f, [&] { return DataStorage::EnemyWinn || (screen && screen->activeInHierarchy()); });
+    // LEVELCHECK_TRACE=1 prints both cars twice a second.
+    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    int tick = 0;
+    out.seconds = w.runUntil(300.0f, [&] {
+        if (trace && ++tick % 30 == 0 && ms->Player && ms->Opponent) {
+            const Vec3 a = ms->Player->transform().position(), b = ms->Opponent->transform().position();
+            auto* va = ms->Player->getComponent<VehicleController>();
+            auto* vb = ms->Opponent->getComponent<VehicleController>();
+            std::fprintf(stderr, "t=%5.1f bot (%.0f %.0f %.0f) %3.0f km/h  opponent (%.0f %.0f %.0f) %3.0f km/h\n", tick / 60.0f, a.x, a.y, a.z,
+                         va ? va->speed() : 0.0f, b.x, b.y, b.z, vb ? vb->speed() : 0.0f);
+        }
+        return DataStorage::EnemyWinn || (screen && screen->activeInHierarchy());
+    });
     out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : screen && screen->activeInHierarchy() ? "the bot" : "nobody") +
                   " first, " + std::to_string(int(out.seconds)) + " s";
     if (DataStorage::EnemyWinn) out.errors.push_back("the opponent beat the bot (" + out.summary + ")");

@@ -249,6 +249,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         auto* ai = root->addComponent<AIDriver>();
         ai->targetSpeed = v.kind == "derby" ? 60.0f : 90.0f;
         ai->cornerSpeed = 35.0f;
+        if (v.kind == "opponent") attachItem(*root, "raceOpponent");
     }
     return root;
 }

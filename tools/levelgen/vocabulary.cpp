@@ -37,6 +37,7 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"pickup", "PickUpScript", "a free-mode pickup"},
         {"derby", "DerbiModeLvlManager", "derby spawns, mines and shield"},
         {"derbyCar", "DerbiCollisionDetection", "a derby opponent's health"},
+        {"raceOpponent", "OpponentPace", "the race opponent's pace along the track"},
         {"landMine", "LandMine", "a derby mine"},
         {"shield", "Sheild", "the derby shield pickup"},
         {"playerCar", "DamageControl", "the vehicle's trigger handler"},
