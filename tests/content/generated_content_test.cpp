@@ -271,7 +271,7 @@ TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) 
 }
 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
-    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT), "Loading GamePlay Splash UserConsent MainMenu");
+    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT), "Loading GamePlay Splash UserConsent MainMenu Selection SuperSelection");
     SceneManager::loadScene("GamePlay");
     for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);
     ASSERT_EQ(SceneManager::activeSceneName(), "GamePlay");
