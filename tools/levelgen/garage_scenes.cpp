@@ -33,6 +33,7 @@
 #include "game/progress/total_cash.hpp"
 #include "game/track/damage_control.hpp"
 #include "tools/levelgen/hero_builder.hpp"
+#include "tools/levelgen/menu_scenes.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
@@ -42,13 +43,6 @@ using namespace engine;
 
 namespace {
 
-// The menus' palette (the same as the screens before a run).
-constexpr unsigned kMenuPanel = 0x10203a;
-constexpr unsigned kGold = 0xffc21a;
-constexpr unsigned kGo = 0x2ab84a;
-constexpr unsigned kStop = 0xe0284a;
-constexpr unsigned kBlue = 0x1a8cff;
-constexpr unsigned kGrey = 0x5a6a84;
 constexpr unsigned kVideo = 0x8a3aff;
 
 Value obj(Object* o) { return Value(o); }
@@ -61,31 +55,7 @@ GameObject* findChild(GameObject* g, const std::string& name) {
     return nullptr;
 }
 
-// ---- the canvas and its pieces --------------------------------------------------------------------
-
-GameObject* canvasOf(Scene& into) {
-    GameObject* canvas = GameObject::create("Canvas", into);
-    RectTransform::of(*canvas);
-    auto* cv = canvas->addComponent<Canvas>();
-    cv->referenceResolution = Vec2(1280, 720);
-    cv->matchWidthOrHeight = 1.0f;   // landscape: the height is kept, wide screens get room at the sides
-    return canvas;
-}
-
-// A button with a symbol over its caption (the symbol alone without one).
-GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour,
-                       const std::string& icon, const std::string& caption, GameObject* target = nullptr,
-                       const char* component = nullptr, const char* method = nullptr, Value arg = Value()) {
-    GameObject* b = button(name, parent, a, pos, size, colour, "", target, component, method, arg);
-    if (caption.empty()) {
-        label(b, "Icon", icon, int(std::max(size.y, 96.0f) * 0.55f))->wrap = false;
-        return b;
-    }
-    label(b, "Icon", icon, int(size.y * 0.42f), {{0, 0.38f}, {1, 1}}, Vec2(0), Vec2(0))->wrap = false;
-    const float fit = (size.x - 16.0f) / (0.8f * float(caption.size()));
-    label(b, "Label", caption, int(std::min({size.y * 0.22f, 30.0f, fit})), {{0, 0}, {1, 0.4f}}, Vec2(0, 4), Vec2(0))->wrap = false;
-    return b;
-}
+// ---- the canvas and its pieces (the menus' own in menu_scenes.hpp) ---------------------------------
 
 // A watch-a-video button: a RewardedVideo on it asks for the ad (a cash one pays 1000).
 GameObject* videoButton(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, const std::string& caption,
@@ -97,18 +67,6 @@ GameObject* videoButton(const std::string& name, GameObject* parent, const Ancho
     onClick(b, b, "RewardedVideo", "showRewardedVideo");
     return b;
 }
-
-GameObject* modal(const std::string& name, GameObject* parent, const std::string& title, Vec2 size, unsigned accent) {
-    GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);
-    image(p, 0x000000, 0.6f, true);
-    GameObject* box = rect("Box", p, kCentre, Vec2(0, -40), size);
-    image(box, kMenuPanel, 0.97f, true);
-    GameObject* band = rect("Title", box, {{0, 1}, {1, 1}}, Vec2(0, -40), Vec2(0, 80));
-    image(band, accent);
-    label(band, "Text", title, 44)->wrap = false;
-    return p;
-}
-GameObject* boxOf(GameObject* m) { return &m->transform().child(0)->gameObject(); }
 
 AnimTrack track(const std::string& path, AnimProperty p, AnimationCurve x, AnimationCurve y = {}, AnimationCurve z = {}) {
     AnimTrack t;
@@ -159,7 +117,7 @@ struct Display {
 
 // A display copy of a vehicle (body and wheels, no physics, sounds or effects) with its own tyre
 // material, sticker panels on both sides (`stickerMat`), a soft shadow and an exhaust that smokes.
-Display displayVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene, const std::string& stickerMat) {
+Display stageVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene, const std::string& stickerMat) {
     Display d;
     GameObject* car = buildVehicle(desc, scene);
     std::vector<GameObject*> all = {car};
@@ -608,7 +566,7 @@ void buildSelectionScene(const Catalogue& c, Scene& into) {
         const VehicleDesc& d = vehicleDesc(c, "vehicle", v);
         GameObject* spot = node("Pos" + std::to_string(v), st.turntable);
         bs->vehicalPos.emplace_back(&spot->transform());
-        Display disp = displayVehicle(d, st.turntable, into, "Garage/Sticker/" + std::to_string(v));
+        Display disp = stageVehicle(d, st.turntable, into, "Garage/Sticker/" + std::to_string(v));
         disp.root->setActive(false);
         bs->myVehicles.emplace_back(disp.root);
         bs->carExhaustparticles.emplace_back(findChild(disp.root, "Exhaust"));
@@ -704,7 +662,7 @@ void buildSuperSelectionScene(const Catalogue& c, Scene& into) {
         const std::string n = std::to_string(d.number);
         GameObject* spot = node("Pos" + std::to_string(k), st.turntable);
         sm->vehicalPos.emplace_back(&spot->transform());
-        Display disp = displayVehicle(d, st.turntable, into, "Garage/Skin/" + n);
+        Display disp = stageVehicle(d, st.turntable, into, "Garage/Skin/" + n);
         disp.root->setActive(false);
         sm->myVehicles.emplace_back(disp.root);
         sm->carExhaustparticles.emplace_back(findChild(disp.root, "Exhaust"));
