@@ -1,14 +1,17 @@
 #include "game/modes/derbi_mode_lvl_manager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/game_object.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/minimap.hpp"
 #include "engine/vehicle/ai_driver.hpp"
+#include "engine/vehicle/vehicle_controller.hpp"
 #include "game/common/numbering.hpp"
 #include "game/modes/derbi_collision_detection.hpp"
 #include "game/progress/data_storage.hpp"
@@ -138,10 +141,12 @@ void DerbiModeLvlManager::steer() {
     const Vec3 ppos = prb ? prb->position() : player->transform().position();
     const Vec3 pvel = prb ? prb->velocity() : Vec3(0);
     // The opponents aim a little ahead of the player, so a car crossing their path is cut off.
+    if (flipped_.size() < AiCars.size()) flipped_.resize(AiCars.size(), 0.0f);
     for (size_t i = 0; i < HuntRoutes.size() && i < AiCars.size(); ++i) {
         Transform* p = routePoint(HuntRoutes[i].get());
         GameObject* car = AiCars[i].get();
         if (!p || !car || !car->activeInHierarchy()) continue;
+        rightIfFlipped(*car, flipped_[i]);
         const float dist = glm::length(ppos - car->transform().position());
         const float lead = std::min(huntLead, dist / 30.0f);
         p->setPosition(aroundBlocks(car->transform().position(), ppos + Vec3(pvel.x, 0, pvel.z) * lead));
@@ -152,10 +157,12 @@ void DerbiModeLvlManager::steer() {
     if (Transform* p = routePoint(BotRoute.get())) {
         float best = std::numeric_limits<float>::max();
         Vec3 nearest = ppos;
+        int close = 0;   // opponents near enough to meet while the shield is up
         for (int i = 0; i < std::min(kSlots, int(AiCars.size())); ++i) {
             const Ref<GameObject>& c = AiCars[size_t(i)];
             if (!spawned_ || !live(c)) continue;
             const float d = glm::length(c->transform().position() - ppos);
+            close += d < 45.0f;
             if (d < best) {
                 best = d;
                 nearest = c->transform().position();
@@ -169,7 +176,8 @@ void DerbiModeLvlManager::steer() {
                     const Vec3 at = s->transform().position();
                     Vec3 back = ppos - at;
                     back.y = 0;
-                    aim = best < 35.0f || glm::length(back) < 1e-3f ? at : at + glm::normalize(back) * 15.0f;
+                    const bool now = close >= std::min(3, liveOpponents()) || best < 18.0f;
+                    aim = now || glm::length(back) < 1e-3f ? at : at + glm::normalize(back) * 15.0f;
                     found = true;
                     break;
                 }
@@ -177,27 +185,67 @@ void DerbiModeLvlManager::steer() {
     }
 }
 
+void DerbiModeLvlManager::rightIfFlipped(GameObject& car, float& flippedFor) {
+    // A live opponent on its side or roof would never be wrecked and the level never won: after a
+    // moment it is put back on its wheels where it lies.
+    auto* h = car.getComponent<DerbiCollisionDetection>();
+    if (h && h->Destroyed) return;
+    const Vec3 up = car.transform().rotation() * Vec3(0, 1, 0);
+    flippedFor = up.y < 0.35f ? flippedFor + Time::deltaTime() : 0.0f;
+    if (flippedFor < kFlipRecovery) return;
+    flippedFor = 0;
+    const Vec3 f = car.transform().rotation() * Vec3(0, 0, 1);
+    const float yaw = std::atan2(f.x, f.z) * kRad2Deg;
+    if (auto* vc = car.getComponent<VehicleController>()) vc->resetTo(car.transform().position() + Vec3(0, 1.5f, 0), quatFromEuler(Vec3(0, yaw, 0)));
+}
+
 Vec3 DerbiModeLvlManager::aroundBlocks(const Vec3& from, const Vec3& to) const {
-    // A ramp between a car and where it wants to be: aim past the ramp's side, the one nearer the
-    // line to the target, or the two would push at each other through it.
+    // A ramp between a car and where it wants to be: aim past the ramp's nearest corner on the way,
+    // or the two would push at each other through it. Three rays (the middle and both sides of the
+    // car) a little above the ground, under any lip.
     Vec3 d = to - from;
     d.y = 0;
     const float len = glm::length(d);
     if (len < 2.0f) return to;
-    const Vec3 dir = d / len;
-    RaycastHit hit;
-    if (!Physics::raycast(from + Vec3(0, -0.3f, 0), dir, len, hit, Physics::kDefaultRaycastLayers, TriggerQuery::Ignore)) return to;
-    if (hit.rigidbody() && !hit.rigidbody()->isKinematic()) return to;   // another car: ram it
-    Vec3 n = hit.normal;
-    n.y = 0;
-    if (glm::length(n) < 1e-3f) return to;
-    n = glm::normalize(n);
-    Vec3 tangent(n.z, 0, -n.x);
-    if (glm::dot(tangent, dir) < 0) tangent = -tangent;
-    // The car stands 0.7 m above the ground: the ray runs a little above the ground, under any lip.
-    Vec3 aim = hit.point + tangent * 14.0f + n * 4.0f;
-    aim.y = to.y;
-    return aim;
+    const Vec3 dir = d / len, side(dir.z, 0, -dir.x);
+    const BoxCollider* block = nullptr;
+    float nearest = len;
+    for (float off : {0.0f, -1.3f, 1.3f}) {
+        RaycastHit hit;
+        if (!Physics::raycast(from + Vec3(0, -0.3f, 0) + side * off, dir, len, hit, Physics::kDefaultRaycastLayers, TriggerQuery::Ignore))
+            continue;
+        if (hit.rigidbody() && !hit.rigidbody()->isKinematic()) continue;   // another car: ram it
+        auto* box = dynamic_cast<const BoxCollider*>(hit.collider);
+        if (box && hit.distance < nearest) {
+            nearest = hit.distance;
+            block = box;
+        }
+    }
+    if (!block) return to;
+    // The steps under a ramp stand for the whole ramp: go round the slab, not round one step.
+    if (const std::string& n = block->gameObject().name(); n.starts_with("RampBase "))
+        if (Transform* parent = block->transform().parent())
+            if (Transform* slab = parent->find("Ramp " + n.substr(9, n.find('.') - 9)))
+                if (auto* b = slab->gameObject().getComponent<BoxCollider>()) block = b;
+    // The block's corners on the ground, each pushed out from its middle by a car's clearance.
+    const Transform& t = block->transform();
+    const Vec3 half = block->size() * 0.5f, mid = t.transformPoint(block->center());
+    Vec3 best = to;
+    float bestLen = std::numeric_limits<float>::max();
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) {
+            Vec3 c = t.transformPoint(block->center() + Vec3(sx * half.x, 0, sz * half.z));
+            Vec3 out = c - mid;
+            out.y = 0;
+            if (glm::length(out) > 1e-3f) c += glm::normalize(out) * 5.0f;
+            c.y = to.y;
+            const float via = glm::length(c - from) + glm::length(to - c);
+            if (via < bestLen) {
+                bestLen = via;
+                best = c;
+            }
+        }
+    return best;
 }
 
 Vec3 DerbiModeLvlManager::aroundMines(const Vec3& from, const Vec3& to) const {

@@ -30,6 +30,7 @@ public:
     static constexpr float kSpawnDelay = 7.0f;      // game seconds before the opponents appear
     static constexpr float kShieldSeconds = 10.0f;  // game seconds the shield stays up
     static constexpr float kBlink = 0.5f;           // real seconds per step of a wreck's blinking
+    static constexpr float kFlipRecovery = 2.0f;    // seconds an opponent lies on its side or roof
 
     static DerbiModeLvlManager* Instance();
 
@@ -69,6 +70,8 @@ private:
     void steer();
     Vec3 aroundMines(const Vec3& from, const Vec3& to) const;
     Vec3 aroundBlocks(const Vec3& from, const Vec3& to) const;
+    void rightIfFlipped(GameObject& car, float& flippedFor);
+    std::vector<float> flipped_;
     bool spawned_ = false;
     bool won_ = false;
     static Ref<DerbiModeLvlManager> instance_;

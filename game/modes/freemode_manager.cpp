@@ -46,6 +46,9 @@ void FreemodeManager::CustomStart() {
     SequenceIndex = 0;
     FreeMode_AdTime = Time::timeSinceLevelLoad() + kAdInterval;
     show(ContinueButton, false);
+    // The arena's mini-map serves free mode too: the player's arrow and the gem's dot.
+    if (freeMode())
+        if (RunContext* ms = RunContext::current()) show(ms->MiniMapCanvas, true);
     SetUpDiamond_Func();
 }
 
@@ -95,6 +98,8 @@ void FreemodeManager::lateUpdate() {
     } else if (DiretionArrow) {
         DiretionArrow->transform().lookAt(CurrentDiamond);
     }
+    if (MiniMap* map = MiniMap::current(); map && !map->target)
+        if (RunContext* ms = link_.get(); ms && ms->Player) map->target = &ms->Player->transform();
     // The bot drives for the gem; with none laid out it circles where it is.
     if (BotRoute && BotRoute->transform().childCount() > 0 && CurrentDiamond != Vec3(0))
         BotRoute->transform().child(0)->setPosition(CurrentDiamond);

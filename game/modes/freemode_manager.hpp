@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.hpp"
+#include "game/run/run_context.hpp"
 
 namespace engine {
 class ParticleSystem;
@@ -60,6 +61,7 @@ private:
     void checkAdBreak();
     void showCountdown(const char* digit);
     static Ref<FreemodeManager> instance_;
+    RunLink link_;
 };
 
 class PickUpScript : public Behaviour {

@@ -141,6 +141,15 @@ ModeRun checkDerbyRun(const std::string& contentDir, int level) {
     char b[128];
     std::snprintf(b, sizeof b, "%.1f s, health %.2f, %d opponent(s) left", out.seconds, DataStorage::PlayerHealth, left);
     out.summary = b;
+    if (mgr && left > 0)
+        for (const auto& g : mgr->AiCars)
+            if (g && g->activeInHierarchy()) {
+                char c[160];
+                const Vec3 p = g->transform().position();
+                const Vec3 up = g->transform().rotation() * Vec3(0, 1, 0);
+                std::snprintf(c, sizeof c, "; %s at (%.0f %.1f %.0f), up %.2f", g->name().c_str(), p.x, p.y, p.z, up.y);
+                out.summary += c;
+            }
     if (DataStorage::Level_Fail) out.errors.push_back("the bot was beaten (" + out.summary + ")");
     else if (!DataStorage::level_complete) out.errors.push_back("the bot did not wreck every opponent in 180 s (" + out.summary + ")");
     return out;

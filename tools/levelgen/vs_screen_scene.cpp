@@ -26,14 +26,14 @@ struct Card {
     Text* name;
 };
 Card card(GameObject* parent, const std::string& name, Vec2 pos, unsigned frame, const std::string& sprite, const std::string& text) {
-    GameObject* c = rect(name, parent, kCentre, pos, Vec2(360, 460));
+    GameObject* c = rect(name, parent, kCentre, pos, Vec2(340, 420));
     image(c, frame, 1);
     image(rect("Inner", c, kStretch, Vec2(0), Vec2(-16, -16)), 0x10203a, 0.97f);
-    GameObject* av = rect("Avatar", c, kTop, Vec2(0, -170), Vec2(280, 280));
+    GameObject* av = rect("Avatar", c, kTop, Vec2(0, -150), Vec2(250, 250));
     auto* im = image(av, 0xffffff);
     im->sprite = asset<Sprite>(sprite);
     im->preserveAspect = true;
-    GameObject* plate = rect("Plate", c, kBottom, Vec2(0, 70), Vec2(320, 80));
+    GameObject* plate = rect("Plate", c, kBottom, Vec2(0, 60), Vec2(300, 76));
     image(plate, frame, 0.9f);
     Text* t = label(plate, "Name", text, 46);
     t->wrap = false;
@@ -62,16 +62,16 @@ void buildVsScreenScene(const Catalogue&, Scene& into) {
     image(band, 0x000000, 0.45f);
     label(band, "Title", "RACE OPPONENT", 56, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, kGold)->wrap = false;
 
-    const Card player = card(canvas, "PlayerCard", Vec2(-330, -20), 0x1a8cff, "Sprites/Player", "YOU");
-    const Card opponent = card(canvas, "OpponentCard", Vec2(330, -20), 0xe0284a, "Sprites/Avatar0", "...");
+    const Card player = card(canvas, "PlayerCard", Vec2(-330, 0), 0x1a8cff, "Sprites/Player", "YOU");
+    const Card opponent = card(canvas, "OpponentCard", Vec2(330, 0), 0xe0284a, "Sprites/Avatar0", "...");
 
-    GameObject* vs = rect("VsImage", canvas, kCentre, Vec2(0, -20), Vec2(200, 200), false);
+    GameObject* vs = rect("VsImage", canvas, kCentre, Vec2(0, 0), Vec2(190, 190), false);
     image(vs, kGold);
     label(vs, "Text", "VS", 110, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0x10203a)->wrap = false;
 
     GameObject* host = GameObject::create("PVPModeLoading", into);
     auto* pvp = host->addComponent<game::PVPModeLoading>();
-    GameObject* next = button("NextButton", canvas, kBottomRight, Vec2(-170, 80), Vec2(280, 110), 0x2ab84a, "NEXT", host, "PVPModeLoading",
+    GameObject* next = button("NextButton", canvas, kBottom, Vec2(0, 72), Vec2(300, 100), 0x2ab84a, "NEXT", host, "PVPModeLoading",
                               "BtnNext");
     next->setActive(false);
     for (int i = 0; i < 4; ++i) pvp->AvatarSprites.push_back(asset<Sprite>("Sprites/Avatar" + std::to_string(i)));
