@@ -180,7 +180,7 @@ TEST_F(LevelSetupTest, RaceSetsUpTheOpponent) {
 }
 
 // The arena modes: free mode shows its gems and no derby; the derby hides the gems and shows the health
-// bar and the mini-map. Both start at the arena's start.
+// bar. Both show the mini-map and start at the arena's start.
 TEST_F(LevelSetupTest, ArenaModesShowTheirHalf) {
     for (int mode : {6, 7}) {
         SCOPED_TRACE(::testing::Message() << "mode " << mode);
@@ -190,7 +190,7 @@ TEST_F(LevelSetupTest, ArenaModesShowTheirHalf) {
         EXPECT_EQ(shown(ms()->FreeModeEnv), mode == 6);
         EXPECT_EQ(shown(ms()->DerbiModeEnv), mode == 7);
         EXPECT_EQ(shown(ms()->PlayerHealth), mode == 7);
-        EXPECT_EQ(shown(ms()->MiniMapCanvas), mode == 7);
+        EXPECT_TRUE(shown(ms()->MiniMapCanvas));
         GameObject* coins = ms()->FreeModeEnv->transform().find("Coins") ? &ms()->FreeModeEnv->transform().find("Coins")->gameObject() : nullptr;
         ASSERT_NE(coins, nullptr);
         EXPECT_EQ(coins->activeInHierarchy(), mode == 6) << "the gems lie about in free mode only";
