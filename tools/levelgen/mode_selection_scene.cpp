@@ -156,7 +156,7 @@ void rewardPanels(game::ModeSelection& ms, GameObject* canvas, GameObject* scrip
         ms.ModeRewards.push_back(p);
     }
     // Beside any of them: a badge on the title while the news is fresh.
-    GameObject* badge = rect("NewBadge", titleBar, {{1, 0.5f}, {1, 0.5f}}, Vec2(50, 18), Vec2(84, 34), false);
+    GameObject* badge = rect("NewBadge", titleBar, {{0, 0.5f}, {0, 0.5f}}, Vec2(-48, 0), Vec2(84, 34), false);
     image(badge, kStop);
     label(badge, "Text", "NEW!", 20)->wrap = false;
     ms.ModeRewards.push_back(badge);
