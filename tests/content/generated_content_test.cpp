@@ -17,6 +17,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
@@ -163,6 +164,15 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
         EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque) << v.resourcePath();
         EXPECT_EQ(vc->wheels.size(), 4u);
         for (const auto& w : vc->wheels) EXPECT_TRUE(w.visual) << v.resourcePath() << ": each wheel has its visual";
+        // A soft shadow where the wheels touch the road (their lowest point at rest), as wide as the body.
+        Transform* shadow = t->transform().find("ContactShadow");
+        ASSERT_NE(shadow, nullptr) << v.resourcePath();
+        auto* cs = shadow->gameObject().getComponent<ContactShadow>();
+        ASSERT_NE(cs, nullptr) << v.resourcePath();
+        const WheelSettings& w0 = vc->wheels[0];
+        EXPECT_NEAR(shadow->localPosition().y, w0.position.y - vc->suspensionRestLength - w0.radius, 0.06f) << v.resourcePath();
+        EXPECT_GT(cs->size.x, 1.5f);
+        EXPECT_GT(cs->size.y, cs->size.x);
         if (v.kind == "vehicle") topSpeeds.insert(vc->maxspeed);
     }
     EXPECT_GE(topSpeeds.size(), 8u) << "the garage's vehicles differ";

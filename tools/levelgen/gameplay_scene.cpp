@@ -1,3 +1,4 @@
+#include "tools/levelgen/world_looks.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
 
 #include <sstream>
@@ -48,6 +49,7 @@ namespace {
 
 void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
     GameObject* env = node("AreenaEnv", sceneRoot, Vec3(0), false);
+    addWorldLook(*env, "arena");
     const float h = a.size * 0.5f;
     solid("Ground", env, Vec3(0, -0.5f, 0), Vec3(0), Vec3(a.size, 1, a.size), "Materials/StuntRoad");
     for (int i = 0; i < 4; ++i) {

@@ -24,6 +24,7 @@
 #include "game/common/numbering.hpp"
 #include "tools/levelgen/asset_refs.hpp"
 #include "tools/levelgen/vocabulary.hpp"
+#include "tools/levelgen/world_looks.hpp"
 
 namespace levelgen {
 
@@ -861,6 +862,7 @@ private:
 
     void decorate() {
         const std::string& L = look_.name;
+        addWorldLook(*scenery_, L);
         const Vec3 c = (lo_ + hi_) * 0.5f;
         const Vec3 span = hi_ - lo_ + Vec3(500, 0, 500);
         if (!look_.ground.empty())

@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "tools/levelgen/vocabulary.hpp"
@@ -156,6 +157,12 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         ws.visual = &wheel->transform();
         wheels.push_back(ws);
     }
+
+    // A soft shadow on the road under the body, where the wheels touch it.
+    GameObject* shadow = empty("ContactShadow", root, Vec3(0, groundY + 0.03f, 0));
+    auto* cs = shadow->addComponent<ContactShadow>();
+    cs->size = Vec2(s.width * 1.3f, s.length * 1.15f);
+    cs->opacity = 0.75f;
 
     // The body's shape for physics.
     GameObject* chassis = empty("Chassis", root, Vec3(0, bodyY + s.cabinH * 0.25f, 0));
