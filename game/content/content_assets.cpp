@@ -8,6 +8,7 @@
 #include "engine/io/assets.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/mesh_shapes.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
 
@@ -163,15 +164,6 @@ const std::map<std::string, MaterialMaker>& materialMakers() {
     return makers;
 }
 
-std::shared_ptr<Mesh> unitMesh(std::string_view shape) {
-    if (shape == "box") return Mesh::box(Vec3(1));
-    if (shape == "wedge") return Mesh::wedge(Vec3(1));
-    if (shape == "cylinder") return Mesh::cylinder(0.5f, 1.0f, 16);
-    if (shape == "sphere") return Mesh::sphere(0.5f, 16, 10);
-    if (shape == "plane") return Mesh::plane(1.0f, 1.0f, 1);
-    return nullptr;
-}
-
 } // namespace
 
 const std::vector<std::string>& namedMaterialPaths() {
@@ -195,8 +187,9 @@ const std::vector<std::string>& namedTexturePaths() {
 void registerContentAssets() {
     Assets::registerLoader(Mesh::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (!path.starts_with("Meshes/")) return nullptr;
-        auto m = unitMesh(std::string_view(path).substr(7));
-        if (!m) throw std::runtime_error("no shape \"" + path.substr(7) + "\" (box, wedge, cylinder, sphere, plane)");
+        std::string err;
+        auto m = shapes::byName(std::string_view(path).substr(7), err);
+        if (!m) throw std::runtime_error(err);
         m->name = path;
         return m;
     });

@@ -14,6 +14,7 @@
 #include "engine/core/scene_event.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/trail_renderer.hpp"
@@ -24,6 +25,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/common/numbering.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
@@ -161,7 +163,9 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
         EXPECT_NE(t->getComponent<Rigidbody>(), nullptr);
         const levelgen::VehicleTuning tune = levelgen::tuningFor(v);
         EXPECT_FLOAT_EQ(vc->maxspeed, tune.maxspeed) << v.resourcePath();
-        EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque) << v.resourcePath();
+        // Torque through wheels of the vehicle's size (the player's are built at the crash rule's).
+        const float k = t->transform().localScale().x;
+        EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque * k) << v.resourcePath();
         EXPECT_EQ(vc->wheels.size(), 4u);
         for (const auto& w : vc->wheels) EXPECT_TRUE(w.visual) << v.resourcePath() << ": each wheel has its visual";
         // A soft shadow where the wheels touch the road (their lowest point at rest), as wide as the body.
@@ -170,7 +174,7 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
         auto* cs = shadow->gameObject().getComponent<ContactShadow>();
         ASSERT_NE(cs, nullptr) << v.resourcePath();
         const WheelSettings& w0 = vc->wheels[0];
-        EXPECT_NEAR(shadow->localPosition().y, w0.position.y - vc->suspensionRestLength - w0.radius, 0.06f) << v.resourcePath();
+        EXPECT_NEAR(shadow->localPosition().y * k, w0.position.y - vc->suspensionRestLength - w0.radius, 0.06f) << v.resourcePath();
         EXPECT_GT(cs->size.x, 1.5f);
         EXPECT_GT(cs->size.y, cs->size.x);
         if (v.kind == "vehicle") topSpeeds.insert(vc->maxspeed);
@@ -182,6 +186,40 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
     fast.speed = 80;
     slow.mass = fast.mass = 1500;
     EXPECT_LT(levelgen::tuningFor(slow).maxspeed, levelgen::tuningFor(fast).maxspeed);
+}
+
+// A crash brings the player's vehicle back at the crash rule's size; the templates are built at that
+// size, wheels and all: each tyre is drawn where its physical wheel is and as big, so neither the
+// first start nor a respawn shows wheels sticking out of the body.
+TEST_F(Generated, PlayerVehiclesAreBuiltAtTheSizeACrashBringsThemBackAt) {
+    const levelgen::Catalogue cat = levelgen::readCatalogue(SKYRAMP_CONTENT_SRC);
+    int scaled = 0, whole = 0;
+    for (const levelgen::VehicleDesc& v : cat.vehicles) {
+        if (v.kind != "vehicle" && v.kind != "super") continue;
+        std::string err;
+        GameObject* t = Resources::load(v.resourcePath(), err);
+        ASSERT_NE(t, nullptr) << v.resourcePath() << ": " << err;
+        const float k = game::Vehicles::crashScale(v.number);
+        EXPECT_FLOAT_EQ(t->transform().localScale().x, k) << v.resourcePath();
+        (k < 1 ? scaled : whole)++;
+        auto* vc = t->getComponent<VehicleController>();
+        ASSERT_NE(vc, nullptr);
+        for (const WheelSettings& w : vc->wheels) {
+            ASSERT_TRUE(w.visual);
+            // At rest the wheel hangs the suspension's length below its top.
+            const Vec3 drawn = t->transform().rotation() * (w.visual->position() - t->transform().position());
+            const Vec3 physical = w.position - Vec3(0, vc->suspensionRestLength, 0);
+            EXPECT_LT(glm::length(drawn - physical), 0.02f) << v.resourcePath() << ": " << w.visual->gameObject().name();
+            Transform* tyre = w.visual->find("Tyre");
+            ASSERT_NE(tyre, nullptr);
+            auto* mf = tyre->gameObject().getComponent<MeshFilter>();
+            ASSERT_TRUE(mf && mf->mesh);
+            EXPECT_NEAR(mf->mesh->bounds().max.x * tyre->lossyScale().x, w.radius, 0.02f)
+                << v.resourcePath() << ": tyre and wheel differ in size";
+        }
+    }
+    EXPECT_EQ(whole, 2) << "vehicles 3 and 4 keep their full size";
+    EXPECT_GT(scaled, 10);
 }
 
 TEST_F(Generated, InstalledAndPackLevelsAreWhereTheGameLooks) {

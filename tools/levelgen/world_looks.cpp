@@ -28,7 +28,7 @@ const LookRow kLooks[] = {
     {"city", false, 0, 0, 0x3a4050, 0x9aaac4, 0x4a4a50, 0xfff4e0, 0x6a7a90, 0.0026f, 3.0f, 0.4f, true},
     {"dragon", false, 0, 0, 0x6a1a08, 0xc05a40, 0x3a1008, 0xffb080, 0x4a1410, 0.0034f, 5.0f, 0.25f, true},
     // A humid green valley: warm light, blue-green haze, tall hills.
-    {"jungle", true, 0x3a7fd0, 0xc4dcd6, 0x2a5a1e, 0x9ec4b8, 0x4a5a2a, 0xfff0d0, 0x3f6a44, 0.0030f, 6.0f, 0.55f, true},
+    {"jungle", true, 0x3a7fd0, 0xc4dcd6, 0x2a5a1e, 0x9ec4b8, 0x4a5a2a, 0xfff0d0, 0x3f6a44, 0.0025f, 6.0f, 0.55f, true},
     // A stadium in the sun: a clear deep sky, little haze, low sandy hills.
     {"stunt", true, 0x2a74e0, 0xd8e8f8, 0x30343c, 0xa8bcd8, 0x6a5a40, 0xfff8ec, 0x9a8a70, 0.0022f, 2.5f, 0.3f, true},
     // Floating in a dusk-coloured void: no ground, a magenta horizon, faint violet hills far off.
