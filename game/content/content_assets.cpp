@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/io/assets.hpp"
+#include "engine/render/icons.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_shapes.hpp"
@@ -236,6 +237,17 @@ void registerContentAssets() {
     });
     // Portraits: a disc-like badge in the opponent's colour over a dark tile.
     Assets::registerLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
+        // The heads-up display's icons (engine/render/icons.hpp); the dial's are its upper half.
+        if (path.starts_with("Sprites/Icons/")) {
+            const std::string name = path.substr(14);
+            auto tex = icons::make(name);
+            if (!tex) throw std::runtime_error("no icon \"" + name + "\" (" + icons::knownNames() + ")");
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = tex;
+            const bool half = name == "dial" || name == "dialTicks";
+            sprite->rect = UiRect{Vec2(0, half ? 64 : 0), Vec2(128)};
+            return sprite;
+        }
         if (auto picture = paintPicture(path)) {
             auto sprite = std::make_shared<Sprite>();
             sprite->texture = picture;

@@ -132,6 +132,40 @@ TEST_F(Generated, ButtonsAreThumbSized) {
     EXPECT_GT(buttons, 20);
 }
 
+// The driving controls show drawn icons (never told apart by colour alone) that take no touches, and
+// the speed shows on a dial that the speed bar's fill sweeps.
+TEST_F(Generated, HudControlsShowIconsThatTakeNoTouches) {
+    loadScene("GamePlay");
+    auto find = [&](const std::string& name) -> GameObject* {
+        GameObject* found = nullptr;
+        for (GameObject* root : staging.rootObjects())
+            root->visit([&](GameObject& g) {
+                if (!found && g.name() == name && g.transform().parent() &&
+                    g.transform().parent()->gameObject().name() == "GamePlayScreen")
+                    found = &g;
+                return found != nullptr;
+            });
+        return found;
+    };
+    for (const char* name : {"Left", "Right", "Gas", "Brake", "HandBrake", "NitroButton", "PauseButton", "Respawn", "RewardVideo"}) {
+        GameObject* control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        Transform* icon = control->transform().find("Icon");
+        ASSERT_NE(icon, nullptr) << name;
+        auto* im = icon->gameObject().getComponent<Image>();
+        ASSERT_NE(im, nullptr) << name;
+        EXPECT_NE(im->sprite, nullptr) << name;
+        EXPECT_FALSE(im->raycastTarget) << name << ": the icon would take the control's touches";
+    }
+    GameObject* speed = find("Speed");
+    ASSERT_NE(speed, nullptr);
+    auto* bar = speed->transform().find("SpeedBar")->gameObject().getComponent<Image>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->type, ImageType::Filled);
+    EXPECT_EQ(bar->fillMethod, FillMethod::Radial180);
+    EXPECT_NE(bar->sprite, nullptr);
+}
+
 TEST_F(Generated, LoadingSceneHasItsBar) {
     loadScene("Loading");
     game::LoadingScene* ls = nullptr;
