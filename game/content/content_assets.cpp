@@ -12,6 +12,7 @@
 #include "engine/render/mesh_shapes.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/content/garage_assets.hpp"
 #include "game/content/mode_pictures.hpp"
 
 namespace game {
@@ -187,6 +188,7 @@ const std::vector<std::string>& namedTexturePaths() {
 }
 
 void registerContentAssets() {
+    registerGarageAssets();
     Assets::registerLoader(Mesh::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (!path.starts_with("Meshes/")) return nullptr;
         std::string err;
