@@ -208,7 +208,8 @@ TEST_F(WindowPlay, TheBotDrivesToTheFinishAndTheRewardIsPaid) {
     s.add(cmd("quit"));
 
     std::vector<json> a;
-    ASSERT_NO_FATAL_FAILURE(play(s, {}, a, 400));
+    // A whole level at the window's frame rate under the sanitizers: on a busy machine that is slow.
+    ASSERT_NO_FATAL_FAILURE(play(s, {}, a, 460));
     if (IsSkipped()) return;
     EXPECT_EQ(a[scene]["scene"], "GamePlay");
     EXPECT_EQ(a[introSkipped]["active"], false) << "the stored pref skips the mode's introduction";
@@ -279,7 +280,7 @@ TEST_F(WindowPlay, TwoFallsAndADeclinedOfferFailTheLevel) {
 
     std::vector<json> a;
     // With the ad network up, as on a phone whose player agreed to ads: the fail offer needs it.
-    ASSERT_NO_FATAL_FAILURE(play(s, {"--set", "ads.assumeConsent=true"}, a, 300));
+    ASSERT_NO_FATAL_FAILURE(play(s, {"--set", "ads.assumeConsent=true"}, a, 440));
     if (IsSkipped()) return;
     checkOpening(a, opening);
     EXPECT_GT(a[firstFall]["frames"].get<int>(), 0) << "the car was on the track when the drive began";

@@ -269,7 +269,8 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     RenderWorld* world = RenderWorld::find();
     if (!world) return;
     // Cameras by depth; the list is in enable order, which breaks ties.
-    std::vector<Camera*> cams(world->cameras().begin(), world->cameras().end());
+    std::vector<Camera*>& cams = cams_;
+    cams.assign(world->cameras().begin(), world->cameras().end());
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     Camera* main = Camera::main();
     // Cameras that draw into textures go first, so the screen's cameras could show their pictures.
@@ -758,14 +759,13 @@ void ScenePass::drawContactShadows(PassCounters& counters) {
 
 void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& cache, PassCounters& counters) {
     RenderWorld& world = *RenderWorld::find();
-    struct Run {
-        GLuint texture;
-        Color color;
-        uint32_t first, count;
-    };
-    std::vector<EffectVertex> verts;
-    std::vector<uint32_t> idx;
-    std::vector<Run> runs;
+    // Kept between frames, so drawing them allocates nothing once they have grown.
+    std::vector<EffectVertex>& verts = effectVertexData_;
+    std::vector<uint32_t>& idx = effectIndexData_;
+    std::vector<EffectRun>& runs = effectRuns_;
+    verts.clear();
+    idx.clear();
+    runs.clear();
     const Vec3 right = cam.transform().right(), up = cam.transform().up();
     auto vert = [&](const Vec3& p, float u, float v, const Color& c) {
         verts.push_back({{p.x, p.y, p.z}, {u, v}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}});
@@ -793,7 +793,8 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
         if (!tr->isActiveAndEnabled()) continue;
         if (!(cam.cullingMask & (1 << (tr->gameObject().layer() & 31)))) continue;
         // Oldest first, then the object itself so the ribbon reaches it.
-        std::vector<std::pair<Vec3, float>> pts;
+        std::vector<std::pair<Vec3, float>>& pts = trailPoints_;
+        pts.clear();
         for (const TrailPoint& p : tr->points()) pts.emplace_back(p.position, p.age);
         const Vec3 head = tr->transform().position();
         if (pts.empty() || glm::length(pts.back().first - head) > 1e-4f) pts.emplace_back(head, 0.0f);
@@ -838,7 +839,7 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
     effectIndices_.write(idx.data(), idx.size() * sizeof(uint32_t));
     gl.Disable(GL_CULL_FACE);
     gl.ActiveTexture(GL_TEXTURE0);
-    for (const Run& r : runs) {
+    for (const EffectRun& r : runs) {
         if (r.count == 0) continue;
         gl.BindTexture(GL_TEXTURE_2D, r.texture);
         gl.Uniform4f(billboard_.uniform("uColor"), r.color.r, r.color.g, r.color.b, r.color.a);

@@ -104,7 +104,16 @@ private:
     GLuint hillsVao_ = 0, hillsVbo_ = 0;
     GLsizei hillsVertexCount_ = 0;   // per ring; the rings follow each other
     GpuTexture white_, particleTex_, cloudTex_, blobTex_;
-    std::vector<EffectVertexData> shadowVerts_;
+    std::vector<EffectVertexData> shadowVerts_, effectVertexData_;
+    std::vector<uint32_t> effectIndexData_;
+    struct EffectRun {
+        GLuint texture;
+        Color color;
+        uint32_t first, count;
+    };
+    std::vector<EffectRun> effectRuns_;
+    std::vector<std::pair<Vec3, float>> trailPoints_;
+    std::vector<Camera*> cams_;
     std::vector<Item> items_;
     std::vector<Run> runs_;
     std::map<uint32_t, uint64_t> stamps_;   // per variant: the camera its frame uniforms were set for

@@ -164,12 +164,14 @@ void main() {
 #endif
 #if !defined(FLAT) && !defined(UNLIT)
     vec3 n = normalize(vNormal);
-    float dist = length(vToCamera);
-    vec3 v = vToCamera / max(dist, 1e-4);
+    float dist2 = dot(vToCamera, vToCamera);
+    vec3 v = vToCamera * inversesqrt(max(dist2, 1e-8));
     vec3 l = -uLightDir;
     float diffuse = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float spec = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), uGloss.y) * uGloss.x : 0.0;
+    // Schlick's stand-in for pow(x, e): one division instead of a logarithm and an exponential.
+    float x = max(dot(n, h), 0.0);
+    float spec = diffuse > 0.0 ? x / (uGloss.y - uGloss.y * x + x) * uGloss.x : 0.0;
     vec3 light = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5) + uLightColor * diffuse;
 #ifdef POINTS
     light += vPoint;
@@ -204,12 +206,12 @@ void main() {
 #else
     // By distance, not view depth, so the haze is the same all round and meets the sky's horizon.
 #ifdef UNLIT
-    float dist = length(vToCamera);
+    float dist2 = dot(vToCamera, vToCamera);
 #endif
     float f;
-    if (uFog.x < 1.5) f = (uFog.z - dist) / max(uFog.z - uFog.y, 1e-4);
-    else if (uFog.x < 2.5) f = exp(-uFog.w * dist);
-    else f = exp(-(uFog.w * dist) * (uFog.w * dist));
+    if (uFog.x > 2.5) f = exp(-uFog.w * uFog.w * dist2);   // the worlds' haze: no square root needed
+    else if (uFog.x > 1.5) f = exp(-uFog.w * sqrt(dist2));
+    else f = (uFog.z - sqrt(dist2)) / max(uFog.z - uFog.y, 1e-4);
     c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
 #endif
 #endif
@@ -286,7 +288,7 @@ void main() {
     float y = d.y;
     vec3 c;
     if (y >= 0.0) {
-        c = mix(uHorizon, uTop, pow(y, 0.6));
+        c = mix(uHorizon, uTop, sqrt(y));
         if (uCloud.z > 0.0) {
             vec2 uv = d.xz / (y + 0.1) * 0.12 + uCloud.xy;
             float n = texture(uClouds, uv).r;
