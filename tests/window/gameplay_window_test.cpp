@@ -129,7 +129,9 @@ protected:
         writeFile(file, script.text());
         std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(),
                                          "--data-dir", dir_->path(), "--automation", file};
-        for (const char* s : {"debug.mode=2", "debug.level=20", "debug.vehicle=0"}) {
+        // These runs check what a player goes through, not the look (tests/window/render_test.cpp does):
+        // the flat style keeps a whole level under the sanitizers quick enough on a busy machine.
+        for (const char* s : {"debug.mode=2", "debug.level=20", "debug.vehicle=0", "render.style=flat"}) {
             argv.push_back("--set");
             argv.push_back(s);
         }

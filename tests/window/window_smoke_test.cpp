@@ -144,11 +144,12 @@ TEST(WindowSmoke, BenchFramesMeasuresABotDrivenRun) {
     std::vector<std::string> argv;
     if (haveXvfbRun()) argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24"};
     else env["SDL_VIDEODRIVER"] = "offscreen";
-    // A small window: this checks the measurement, not the picture, and stays quick under the sanitizers.
+    // A small window in the flat style: this checks the measurement, not the picture, and stays quick
+    // under the sanitizers.
     for (const std::string& a : {windowExe(), std::string("--bench-frames"), std::string("20"), std::string("--set"),
                                  std::string("debug.mode=2"), std::string("--set"), std::string("debug.level=20"),
                                  std::string("--set"), std::string("screen.width=640"), std::string("--set"),
-                                 std::string("screen.height=360")})
+                                 std::string("screen.height=360"), std::string("--set"), std::string("render.style=flat")})
         argv.push_back(a);
     const RunResult r = run(argv, env, 240);
     ASSERT_FALSE(r.timedOut) << r.err;
