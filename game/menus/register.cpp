@@ -9,6 +9,9 @@
 #include "game/menus/main_menu/daily_reward_calendar.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
 #include "game/menus/main_menu/time_based_reward.hpp"
+#include "game/menus/mode_selection/change_mode_selection.hpp"
+#include "game/menus/mode_selection/mode_selection.hpp"
+#include "game/menus/mode_selection/super_mode_bool.hpp"
 #include "game/menus/panels/button_dsabler.hpp"
 #include "game/menus/panels/button_listner.hpp"
 #include "game/menus/panels/help_panel.hpp"
@@ -44,6 +47,10 @@ void registerMenuTypes() {
     Reflection::registerClass<ButtonListner, Behaviour>("ButtonListner");
     Reflection::registerClass<ButtonDsabler, Behaviour>("ButtonDsabler");
     Reflection::registerClass<ProgressBarHandler, Behaviour>("ProgressBarHandler");
+    // Choosing a run.
+    Reflection::registerClass<ModeSelection, Behaviour>("ModeSelection");
+    Reflection::registerClass<ChangeModeSelection, Behaviour>("ChangeModeSelection");
+    Reflection::registerClass<SuperModeBool, Behaviour>("SuperModeBool");
 }
 
 } // namespace game
