@@ -221,12 +221,22 @@ void DamageControl::startRide(const Ride& kind, GameObject& trigger) {
 
 Routine DamageControl::rideRoutine(Ref<SplinePath> path, const Ride& kind) {
     float progress = 0;
+    Vec3 onPath = path ? path->evaluate(0) : transform().position();
     for (;;) {
         SplineFollower* f = path ? path->follower(0) : nullptr;
         // The path holds a percentage pushed past the end at exactly 1.
         if (!f || std::fabs(f->percentage - 1.0f) < 1e-6f) break;
-        progress += Time::deltaTime() * (animSpeed + kind.speed);
+        const float dt = Time::deltaTime();
+        progress += dt * (animSpeed + kind.speed);
         f->setPercentage(progress);
+        // A vehicle the ride does not freeze moves as the path carries it: it gathers no fall
+        // speed while held on the path and leaves it with the path's own speed.
+        const Vec3 next = path->evaluate(f->percentage);
+        if (auto* rb = getComponent<Rigidbody>(); rb && !kind.plain && dt > 0) {
+            rb->setVelocity((next - onPath) / dt);
+            rb->setAngularVelocity(Vec3(0));
+        }
+        onPath = next;
         co_await NextFrame{};
     }
     RunContext* ms = RunContext::current();
