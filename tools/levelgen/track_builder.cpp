@@ -766,11 +766,14 @@ private:
         if (plain) {
             // Ride cameras 0..3 hand over at each quarter of the loop; the end of the path switches
             // them off and pushes the vehicle out along the base.
+            // Beside the entry, ahead, across, and on the base beyond the loop looking back at the
+            // way down and out.
             const Vec3 spots[] = {c + r * (radius * 2.6f + width_) - f * radius + up * 2.0f, c + f * (radius * 3.2f) + up * (radius * 0.3f),
-                                  c - r * (radius * 2.6f + width_) + up * 3.0f, c - f * (radius * 2.5f) + r * radius + up * (radius * 1.2f)};
+                                  c - r * (radius * 2.6f + width_) + up * 3.0f, foot + f * (radius * 2.0f + 14.0f) + r * (width_ * 0.9f) + up * 3.0f};
+            const Vec3 looks[] = {c, c, c, foot + up * (radius * 0.4f)};
             GameObject* cams = node("RideCameras", root_);
             for (int i = 0; i < 4; ++i) {
-                GameObject* cam = at("RideCamera " + std::to_string(i), cams, spots[i], quatLookRotation(glm::normalize(c - spots[i])));
+                GameObject* cam = at("RideCamera " + std::to_string(i), cams, spots[i], quatLookRotation(glm::normalize(looks[i] - spots[i])));
                 auto* camera = cam->addComponent<Camera>();
                 camera->depth = 2;
                 camera->fieldOfView = 60;
