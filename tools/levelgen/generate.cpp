@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
+#include "tools/levelgen/garage_scenes.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
 #include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
@@ -186,7 +187,10 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     for (const VehicleDesc& v : cat.vehicles) {
         Scene scene("Vehicle", false);
         GameObject* root = buildVehicle(v, scene);
-        if (v.kind == "vehicle" || v.kind == "super") equipForTrack(*root);
+        if (v.kind == "vehicle" || v.kind == "super") {
+            equipForTrack(*root);
+            dressVehicle(*root, v);   // the garage's tyres and stickers ride along
+        }
         writeChecked((fs::path(o.outDir) / (v.resourcePath() + ".json")).string(), writePrefabText(*root), true);
         clearScene(scene);
     }
@@ -219,7 +223,8 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     // The screens before a run.
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
                                       std::pair{"MainMenu", &buildMainMenuScene},
-                                      std::pair{"ModeSelection", &buildModeSelectionScene}}) {
+                                      std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"Selection", &buildSelectionScene},
+                                      std::pair{"SuperSelection", &buildSuperSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);
         writeChecked((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene), false);
