@@ -14,7 +14,8 @@ std::string registerContentScenes(const std::string& contentDir) {
     engine::Resources::setRoot(contentDir);
     std::string names;
     for (const char* scene :
-         {Scenes::kLoading, Scenes::kGamePlay, Scenes::kSplash, Scenes::kUserConsent, Scenes::kMainMenu}) {
+         {Scenes::kLoading, Scenes::kGamePlay, Scenes::kSplash, Scenes::kUserConsent, Scenes::kMainMenu,
+          Scenes::kEnvSelection, Scenes::kLevelSelection}) {
         const std::string file = (std::filesystem::path(contentDir) / "scenes" / (std::string(scene) + ".json")).string();
         if (!std::filesystem::exists(file)) continue;
         engine::registerSceneFile(scene, file);

@@ -6,6 +6,9 @@
 #include "game/menus/level_complete_ui.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/menus/consent/user_consent.hpp"
+#include "game/menus/env_selection/env_selection.hpp"
+#include "game/menus/env_selection/world_preview.hpp"
+#include "game/menus/level_selection/level_selection.hpp"
 #include "game/menus/main_menu/daily_reward_calendar.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
 #include "game/menus/main_menu/time_based_reward.hpp"
@@ -44,6 +47,10 @@ void registerMenuTypes() {
     Reflection::registerClass<ButtonListner, Behaviour>("ButtonListner");
     Reflection::registerClass<ButtonDsabler, Behaviour>("ButtonDsabler");
     Reflection::registerClass<ProgressBarHandler, Behaviour>("ProgressBarHandler");
+    // Choosing a run.
+    Reflection::registerClass<EnvSelection, Behaviour>("EnvSelection");
+    Reflection::registerClass<LevelSelection, Behaviour>("LevelSelection");
+    Reflection::registerClass<WorldPreview, Behaviour>("WorldPreview");
 }
 
 } // namespace game

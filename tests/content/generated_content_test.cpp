@@ -271,7 +271,10 @@ TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) 
 }
 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
-    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT), "Loading GamePlay Splash UserConsent MainMenu");
+    // Every generated scene is registered (screens added later only lengthen the list).
+    const std::string registered = " " + game::registerContentScenes(SKYRAMP_CONTENT_OUT) + " ";
+    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu", "EnvSelection", "LevelSelection"})
+        EXPECT_NE(registered.find(std::string(" ") + scene + " "), std::string::npos) << scene << " in" << registered;
     SceneManager::loadScene("GamePlay");
     for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);
     ASSERT_EQ(SceneManager::activeSceneName(), "GamePlay");

@@ -19,6 +19,7 @@
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
+#include "tools/levelgen/selection_scenes.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 namespace levelgen {
@@ -217,7 +218,8 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     }
     // The screens before a run.
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
-                                      std::pair{"MainMenu", &buildMainMenuScene}}) {
+                                      std::pair{"MainMenu", &buildMainMenuScene}, std::pair{"EnvSelection", &buildEnvSelectionScene},
+                                      std::pair{"LevelSelection", &buildLevelSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);
         writeChecked((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene), false);
