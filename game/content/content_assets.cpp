@@ -11,6 +11,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/content/mode_pictures.hpp"
 
 namespace game {
 
@@ -289,6 +290,12 @@ void registerContentAssets() {
     Assets::registerLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (path == "Sprites/Star" || path == "Sprites/StarEmpty")
             return starSprite(path, path == "Sprites/Star" ? hex("ffc21a") : hex("4a5670"), path == "Sprites/Star" ? hex("8a5a00") : hex("222a3a"));
+        if (auto picture = paintPicture(path)) {
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = picture;
+            sprite->rect = UiRect{Vec2(0), Vec2(float(picture->width()), float(picture->height()))};
+            return sprite;
+        }
         static const std::map<std::string, const char*> portraits = {
             {"Sprites/Player", "28c8ff"}, {"Sprites/Avatar0", "ff5a8a"}, {"Sprites/Avatar1", "ffb21a"},
             {"Sprites/Avatar2", "7ad04a"}, {"Sprites/Avatar3", "a87aff"}};

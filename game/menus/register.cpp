@@ -12,6 +12,9 @@
 #include "game/menus/main_menu/daily_reward_calendar.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
 #include "game/menus/main_menu/time_based_reward.hpp"
+#include "game/menus/mode_selection/change_mode_selection.hpp"
+#include "game/menus/mode_selection/mode_selection.hpp"
+#include "game/menus/mode_selection/super_mode_bool.hpp"
 #include "game/menus/panels/button_dsabler.hpp"
 #include "game/menus/panels/button_listner.hpp"
 #include "game/menus/panels/help_panel.hpp"
@@ -48,6 +51,9 @@ void registerMenuTypes() {
     Reflection::registerClass<ButtonDsabler, Behaviour>("ButtonDsabler");
     Reflection::registerClass<ProgressBarHandler, Behaviour>("ProgressBarHandler");
     // Choosing a run.
+    Reflection::registerClass<ModeSelection, Behaviour>("ModeSelection");
+    Reflection::registerClass<ChangeModeSelection, Behaviour>("ChangeModeSelection");
+    Reflection::registerClass<SuperModeBool, Behaviour>("SuperModeBool");
     Reflection::registerClass<EnvSelection, Behaviour>("EnvSelection");
     Reflection::registerClass<LevelSelection, Behaviour>("LevelSelection");
     Reflection::registerClass<WorldPreview, Behaviour>("WorldPreview");

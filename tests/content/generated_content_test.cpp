@@ -273,7 +273,7 @@ TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
     // Every generated scene is registered (screens added later only lengthen the list).
     const std::string registered = " " + game::registerContentScenes(SKYRAMP_CONTENT_OUT) + " ";
-    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu", "EnvSelection", "LevelSelection"})
+    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu", "ModeSelection", "EnvSelection", "LevelSelection"})
         EXPECT_NE(registered.find(std::string(" ") + scene + " "), std::string::npos) << scene << " in" << registered;
     SceneManager::loadScene("GamePlay");
     for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);

@@ -19,6 +19,7 @@
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
+#include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/selection_scenes.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
@@ -218,7 +219,8 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     }
     // The screens before a run.
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
-                                      std::pair{"MainMenu", &buildMainMenuScene}, std::pair{"EnvSelection", &buildEnvSelectionScene},
+                                      std::pair{"MainMenu", &buildMainMenuScene},
+                                      std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"EnvSelection", &buildEnvSelectionScene},
                                       std::pair{"LevelSelection", &buildLevelSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);

@@ -32,15 +32,12 @@
 #include "game/progress/total_cash.hpp"
 #include "game/services/plugins_initialization.hpp"
 #include "game/services/remote_cross_promo.hpp"
-#include "tools/levelgen/menu_kit.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 namespace levelgen {
 
 using namespace engine;
-
-namespace {
 
 // ---- the 3D backdrop ---------------------------------------------------------------------------------
 
@@ -61,8 +58,7 @@ Animator* spin(GameObject* g, float seconds, float way) {
     return anim;
 }
 
-} // namespace
-
+// A display copy of a garage vehicle: its body and wheels only (no physics, sounds or effects).
 GameObject* displayVehicle(const Catalogue& c, int number, GameObject* parent, Scene& scene) {
     const VehicleDesc* desc = nullptr;
     for (const VehicleDesc& v : c.vehicles)
@@ -135,7 +131,6 @@ GameObject* canvasOf(Scene& into) {
     return canvas;
 }
 
-// A button with a symbol over its caption.
 GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour,
                        const std::string& icon, const std::string& caption, GameObject* target, const char* component,
                        const char* method, Value arg) {
@@ -151,9 +146,6 @@ GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor
     return b;
 }
 
-// A modal panel: a dimming layer that blocks what is behind, a box with a coloured title band, and
-// (with a target) a round close button in the box's corner. Boxes sit low enough to keep their title
-// and close button clear of the top banner (the first 90 pixels).
 GameObject* modal(const std::string& name, GameObject* parent, const std::string& title, Vec2 size, unsigned accent,
                   GameObject* closeTarget, const char* closeComponent, const char* closeMethod, Value closeArg) {
     GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);

@@ -21,7 +21,8 @@
 #include "game/menus/env_selection/world_preview.hpp"
 #include "game/menus/level_selection/level_selection.hpp"
 #include "game/menus/panels/button_listner.hpp"
-#include "tools/levelgen/menu_kit.hpp"
+#include "tools/levelgen/menu_scenes.hpp"
+#include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/track_builder.hpp"
 
 namespace levelgen {
@@ -30,15 +31,12 @@ using namespace engine;
 
 namespace {
 
-// A padlock drawn from rectangles: the shackle's two legs and bridge over the body.
-void padlock(GameObject* parent, Vec2 at, float size, unsigned colour = 0xffffff) {
+// The padlock picture over a locked tile or card.
+void padlock(GameObject* parent, Vec2 at, float size) {
     GameObject* lock = rect("Padlock", parent, kCentre, at, Vec2(size));
-    const float bar = size * 0.13f;
-    image(rect("Body", lock, kCentre, Vec2(0, -size * 0.18f), Vec2(size * 0.78f, size * 0.58f)), colour);
-    image(rect("Keyhole", lock, kCentre, Vec2(0, -size * 0.2f), Vec2(size * 0.12f, size * 0.24f)), 0x10203a);
-    image(rect("LegL", lock, kCentre, Vec2(-size * 0.25f, size * 0.2f), Vec2(bar, size * 0.34f)), colour);
-    image(rect("LegR", lock, kCentre, Vec2(size * 0.25f, size * 0.2f), Vec2(bar, size * 0.34f)), colour);
-    image(rect("Bridge", lock, kCentre, Vec2(0, size * 0.37f - bar * 0.5f + bar * 0.5f), Vec2(size * 0.5f + bar, bar)), colour);
+    auto* im = image(lock, 0xffffff);
+    im->sprite = asset<Sprite>("Sprites/Pictures/Padlock");
+    im->preserveAspect = true;
 }
 
 // A gold rim just outside an element's edges (four bars), so the element's own colour stays seen.
@@ -62,24 +60,21 @@ void driverButtons(GameObject* canvas, GameObject* script, const char* component
     stuntBtn->setActive(false);
 }
 
-// The secret mode's pieces as both screens carry them: 0 the entry (a stopwatch badge with the
-// countdown), 1 its dialog, 2 and 3 the countdown's labels (on the badge and in the dialog).
+// The secret mode's pieces as both screens carry them: 0 the entry (the countdown in a button that
+// explains it), 1 its dialog, 2 and 3 the countdown displays (on the entry and in the dialog).
 std::vector<Ref<GameObject>> secretThings(GameObject* canvas, GameObject* script, const char* component) {
-    GameObject* badge = iconButton("SecretButton", canvas, kBottomLeft, Vec2(110, 80), Vec2(170, 110), 0x6a2a8a, "\u25F7", "", script,
-                                   component, "OpenDialogueSecret");
-    // The badge's own icon gives way to the countdown under a caption.
-    badge->transform().child(0)->gameObject().setActive(false);
-    label(badge, "Caption", "SECRET MODE", 20, {{0, 0.6f}, {1, 1}}, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xe0c0ff)->wrap = false;
-    Text* badgeTime = label(badge, "SecretTime", "15:0", 36, {{0, 0}, {1, 0.62f}}, Vec2(0, 4), Vec2(0), TextAnchor::MiddleCenter, kGold);
-    badgeTime->wrap = false;
+    GameObject* entry = button("SecretEntry", canvas, kBottomLeft, Vec2(160, 80), Vec2(260, 96), 0x2a1a4a, "", script, component,
+                               "OpenDialogueSecret");
+    entry->setActive(false);   // shown while the secret mode is locked
+    GameObject* entryTime = secretTimerLabel("Countdown", entry, kCentre, Vec2(-10, 0), "SECRET MODE IN");
+    label(entry, "Info", "?", 30, {{1, 0.5f}, {1, 0.5f}}, Vec2(-18, 0), Vec2(30, 60), TextAnchor::MiddleCenter, 0xd4a8ff)->wrap = false;
 
-    GameObject* dialog = modal("SecretDialog", canvas, "SECRET MODE", Vec2(760, 460), 0x6a2a8a, script, component, "CloseDialogueSecret");
+    GameObject* dialog = modal("SecretDialog", canvas, "SECRET MODE", Vec2(760, 460), 0x8a3aff, script, component, "CloseDialogueSecret");
     GameObject* box = boxOf(dialog);
-    label(box, "Icon", "\u25F7", 90, kCentre, Vec2(0, 80), Vec2(200, 110), TextAnchor::MiddleCenter, 0xe0c0ff)->wrap = false;
-    label(box, "Text", "KEEP PLAYING: THE SECRET STUNT MODE\nOPENS WHEN THE CLOCK RUNS OUT.", 28, kCentre, Vec2(0, -20), Vec2(700, 90));
-    Text* dialogTime = label(box, "SecretTime", "15:0", 56, kCentre, Vec2(0, -120), Vec2(300, 70), TextAnchor::MiddleCenter, kGold);
-    dialogTime->wrap = false;
-    return {badge, dialog, &badgeTime->gameObject(), &dialogTime->gameObject()};
+    label(box, "Text", "KEEP PLAYING!\nAFTER 15 MINUTES ON THE TRACKS AND THESE\nSCREENS THE SECRET STUNT TRACKS OPEN.", 28, kCentre,
+          Vec2(0, 40), Vec2(700, 130));
+    GameObject* dialogTime = secretTimerLabel("Countdown", box, kBottom, Vec2(0, 90), "TIME LEFT");
+    return {entry, dialog, entryTime, dialogTime};
 }
 
 // ---- world pictures ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "game/common/show.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/menus/panels/menu_common.hpp"
+#include "game/modes/secret_timer.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -77,6 +78,7 @@ void EnvSelection::start() {
         UnlockText->text = WorldNames[size_t(world)] + " IS OPEN!";
     CommonTask(world);
     startRoutine(showWorlds(), "showWorlds");
+    showSecretEntry();
 }
 
 void EnvSelection::CommonTask(int ID) {
@@ -124,6 +126,14 @@ void EnvSelection::ModeSelection() {
 void EnvSelection::CloseUnlockDialog() {
     menu::click();
     show(UnlockDialog, false);
+}
+
+// The secret mode's entry while its countdown runs; its countdown displays bind themselves when shown.
+void EnvSelection::showSecretEntry() {
+    const bool counting = DataStorage::getInt("RewardMode") == 0;
+    showEntry(SecretThings, 0, counting);
+    if (!counting) showEntry(SecretThings, 1, false);
+    if (SecretTimer* timer = SecretTimer::Instance.get()) timer->EnableSecretTimerEnv();
 }
 
 void EnvSelection::OpenDialogueSecret() { showEntry(SecretThings, 1, true); }

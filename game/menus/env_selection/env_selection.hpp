@@ -65,6 +65,9 @@ public:
     Routine showWorlds();
 
     static void reflect(TypeInfo<EnvSelection>& t);
+
+private:
+    void showSecretEntry();
 };
 
 } // namespace game

@@ -11,6 +11,7 @@
 #include "game/common/show.hpp"
 #include "game/gameplay/main_script.hpp"
 #include "game/menus/panels/menu_common.hpp"
+#include "game/modes/secret_timer.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
@@ -89,6 +90,7 @@ void LevelSelection::start() {
         scrollContent = t ? t->gameObject().getComponent<RectTransform>() : nullptr;
     }
     if (Mode::isTrack(mode) || mode == Mode::Derby) buildRow(mode);
+    showSecretEntry();
 }
 
 void LevelSelection::buildRow(int mode) {
@@ -232,6 +234,14 @@ void LevelSelection::onRewardedVideoCompleted() {
     if (PluginsInitialization::isRewarded) return;
     VideoComplete();
     PluginsInitialization::isRewarded = true;
+}
+
+// The secret mode's entry while its countdown runs; its countdown displays bind themselves when shown.
+void LevelSelection::showSecretEntry() {
+    const bool counting = DataStorage::getInt("RewardMode") == 0;
+    showEntry(SecretThings, 0, counting);
+    if (!counting) showEntry(SecretThings, 1, false);
+    if (SecretTimer* timer = SecretTimer::Instance.get()) timer->EnableSecretTimerLevel();
 }
 
 void LevelSelection::OpenDialogueSecret() { showEntry(SecretThings, 1, true); }

@@ -66,6 +66,7 @@ public:
     static void reflect(TypeInfo<LevelSelection>& t);
 
 private:
+    void showSecretEntry();
     void buildRow(int mode);
     void goToGarage();
     static bool builtIn(int level);
