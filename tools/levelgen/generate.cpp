@@ -18,6 +18,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
+#include "tools/levelgen/garage_scenes.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
 #include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/selection_scenes.hpp"
@@ -221,7 +222,8 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
                                       std::pair{"MainMenu", &buildMainMenuScene},
                                       std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"EnvSelection", &buildEnvSelectionScene},
-                                      std::pair{"LevelSelection", &buildLevelSelectionScene}}) {
+                                      std::pair{"LevelSelection", &buildLevelSelectionScene}, std::pair{"Selection", &buildSelectionScene},
+                                      std::pair{"SuperSelection", &buildSuperSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);
         writeChecked((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene), false);
