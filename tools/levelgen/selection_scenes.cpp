@@ -308,10 +308,10 @@ void buildLevelSelectionScene(const Catalogue& c, Scene& into) {
                                       Vec2(236, 300), look.colour, "", script, "LevelSelection", "LevelSelect", Value(n));
             ls->levelBtns[size_t(n)] = card;
             ls->SelectionGlow[size_t(n)] = glowRim(card, 10, false);
-            image(rect("Shade", card, {{0, 0}, {1, 0.3f}}, Vec2(0), Vec2(0)), 0x000000, 0.3f);
             label(card, "Caption", "LEVEL", 26, {{0, 0.78f}, {1, 1}}, Vec2(0, -6), Vec2(0), TextAnchor::MiddleCenter, 0xe8f0ff)->wrap = false;
             label(card, "Number", std::to_string(k + 1), 110, {{0, 0.3f}, {1, 0.82f}}, Vec2(0), Vec2(0))->wrap = false;
             GameObject* holder = rect("Stars", card, {{0, 0}, {1, 0.3f}}, Vec2(0), Vec2(0));
+            image(holder, 0x000000, 0.3f);   // a darker band under the stars
             for (int s = 0; s < 3; ++s) {
                 GameObject* star = rect("Star" + std::to_string(s), holder, kCentre, Vec2(-62 + 62 * float(s), s == 1 ? 6 : 0), Vec2(56, 56));
                 auto* im = star->addComponent<Image>();
@@ -323,12 +323,9 @@ void buildLevelSelectionScene(const Catalogue& c, Scene& into) {
             image(lock, 0x0a1020, 0.82f);
             padlock(lock, Vec2(0, 20), 110);
             ls->levelsLock[size_t(n)] = lock;
-            GameObject* video = rect("WatchVideo", card, kStretch, Vec2(0), Vec2(0), false);
-            image(video, 0x000000, 0.35f);
-            GameObject* badge = rect("Badge", video, {{0, 0}, {1, 0}}, Vec2(0, 44), Vec2(-12, 76));
-            image(badge, kBlue);
-            label(badge, "Icon", "\u25B6", 34, {{0, 0}, {0.3f, 1}}, Vec2(0), Vec2(0))->wrap = false;
-            label(badge, "Text", "WATCH\nTO OPEN", 20, {{0.28f, 0}, {1, 1}}, Vec2(0), Vec2(0));
+            GameObject* video = rect("WatchVideo", card, {{0, 0}, {1, 0}}, Vec2(0, 44), Vec2(-12, 76), false);
+            image(video, kBlue);
+            label(video, "Text", "\u25B6 WATCH\nTO OPEN", 22);
             ls->rewardObj[size_t(n)] = video;
         }
         ls->LevelsView.push_back(v);
