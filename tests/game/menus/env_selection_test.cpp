@@ -102,22 +102,15 @@ TEST_F(EnvSelectionTest, BackGoesToTheGarageOfTheDriverType) {
     struct Case { bool super; const char* garage; bool superBadge; };
     for (const Case& c : {Case{true, "SuperSelection", false}, Case{false, "Selection", true}}) {
         SCOPED_TRACE(c.garage);
-        // Without the garage in the build the screen says so and stays.
         DataStorage::SuperHeroMode = c.super;
         arrive(4);
         EXPECT_EQ(shown("Canvas/SuperDriverBtn"), c.superBadge);
         EXPECT_EQ(shown("Canvas/StuntDriverBtn"), !c.superBadge);
-        Log::clearRecent();
         tapAt("Canvas/BackButton");
-        EXPECT_TRUE(gptest::logged(std::string("no scene \"") + c.garage + "\""));
-        EXPECT_EQ(SceneManager::activeSceneName(), game::Scenes::kEnvSelection);
+        EXPECT_EQ(SceneManager::activeSceneName(), game::Scenes::kLoading);
+        EXPECT_EQ(DataStorage::sceneToBeLoadName, c.garage);
+        ASSERT_TRUE(until(c.garage, 2));
     }
-    gptest::registerStandInScenes({"SuperSelection", "Selection"});
-    DataStorage::SuperHeroMode = true;
-    arrive(4);
-    tapAt("Canvas/BackButton");
-    EXPECT_EQ(SceneManager::activeSceneName(), game::Scenes::kLoading);
-    EXPECT_EQ(DataStorage::sceneToBeLoadName, "SuperSelection");
 }
 
 TEST_F(EnvSelectionTest, AJustOpenedWorldIsCelebratedOnce) {

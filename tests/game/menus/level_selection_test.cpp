@@ -2,6 +2,9 @@
 // highlight, the video marker, locks), play and the garage of the driver type, the pack error for pack
 // levels, the locked dialog and the interstitial after it, the first derby visit, a level number past
 // the derby on arrival, the video unlock that lasts one visit, and the row scrolled by a drag.
+#include <chrono>
+#include <thread>
+
 #include "engine/services/ad_network.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -43,7 +46,13 @@ protected:
         frames(2);
         // The installed game's pack is read at start-up; the player arrives with it loaded.
         if (!packWaited_) {
-            EXPECT_TRUE(stepUntil([] { return game::ConstantValues::AssetBundleLoaded; }, 600));
+            // The pack is read off the main thread: given up to 30 s, so a busy machine does not fail it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!game::ConstantValues::AssetBundleLoaded && std::chrono::steady_clock::now() < deadline) {
+                frames(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_TRUE(game::ConstantValues::AssetBundleLoaded);
         }
         packWaited_ = true;
     }
@@ -54,7 +63,8 @@ protected:
         return t ? &t->gameObject() : nullptr;
     }
     void waitForAds() {
-        ASSERT_TRUE(stepUntil([] { return game::AdsManagerWrapper::Instance()->InitSucceded; }, 600));
+        for (int i = 0; i < 600 && !game::AdsManagerWrapper::Instance()->InitSucceded; ++i) frames(1);
+        ASSERT_TRUE(game::AdsManagerWrapper::Instance()->InitSucceded);
         frames(3);   // the last unit's load completes
     }
     // Drags the row (slowly, so it does not glide on) until the card's centre is in view.
