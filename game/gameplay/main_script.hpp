@@ -209,7 +209,6 @@ public:
     Ref<AudioSource> brackSound;
     Ref<GameObject> handbrakePressedSprite, handbrakeReleasedSprite, crashImage;   // handbrakeBtn, applyBrakesDialog: RunContext
     std::vector<Ref<GameObject>> woodenPrope;
-    Ref<AudioSource> splineSound;
 
     // ---- outcome ----
     Ref<GameObject> CompleteScreen, DoubleRewardDialog, Buttons;

@@ -25,6 +25,7 @@
 #include "game/track/finish_trigger.hpp"
 #include "game/track/jump_control.hpp"
 #include "tools/levelgen/check_modes.hpp"
+#include "tools/levelgen/check_set_pieces.hpp"
 
 namespace levelgen {
 
@@ -336,6 +337,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     };
     out.drove = true;
     CheckpointWatch checkpoints(*level);
+    SetPieceWatch setPieces(*level, *car);
 
     out.jumps.assign(e.jumps.size(), JumpResult{});
     for (size_t j = 0; j < e.jumps.size(); ++j) out.jumps[j].needKmh = e.jumps[j].speedKmh;
@@ -354,6 +356,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         Engine::current().step(dt);
         t += dt;
         checkpoints.poll();
+        setPieces.poll();
         const Vec3 p = car->transform().position();
         const float kmh = vc->speed();
         bool flying = false;
@@ -434,6 +437,8 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         if (stuck > 8) return out.errors.push_back(who + " got stuck at " + fmt(p) + " (waypoint " + std::to_string(waypointNow()) + ")");
     }
     out.checkpoints = checkpoints.taken();
+    out.setPieces = setPieces.summary();
+    setPieces.finish(out.reached, out.errors);
     if (!out.reached)
         out.errors.push_back(who + " did not reach the finish trigger in " + std::to_string(int(timeLimit)) + " s of driving");
     for (size_t j = 0; j < e.jumps.size(); ++j) {
