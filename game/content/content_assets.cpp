@@ -10,6 +10,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/content/garage_assets.hpp"
 #include "game/content/mode_pictures.hpp"
 
 namespace game {
@@ -194,6 +195,7 @@ const std::vector<std::string>& namedTexturePaths() {
 }
 
 void registerContentAssets() {
+    registerGarageAssets();
     Assets::registerLoader(Mesh::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (!path.starts_with("Meshes/")) return nullptr;
         auto m = unitMesh(std::string_view(path).substr(7));

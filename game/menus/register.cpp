@@ -2,7 +2,7 @@
 
 #include "engine/core/reflection.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/menus/garage/bus_selection.hpp"
 #include "game/menus/level_complete_ui.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/menus/consent/user_consent.hpp"
@@ -21,12 +21,18 @@
 #include "game/menus/panels/progress_bar_handler.hpp"
 #include "game/menus/panels/rate_us_control.hpp"
 #include "game/menus/splash/splash_screen.hpp"
+#include "game/menus/super_selection/super_car_selection_manager.hpp"
+#include "game/menus/super_selection/super_hero_customization.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 
 void registerMenuTypes() {
     Reflection::registerClass<LevelCompleteUI, Behaviour>("LevelCompleteUI");
     Reflection::registerClass<BusSelection, Behaviour>("BusSelection");
+    Reflection::registerClass<SuperCarSelectionManager, Behaviour>("SuperCarSelectionManager");
+    Reflection::registerClass<SuperHeroCustomization, Behaviour>("SuperHeroCustomization");
+    DataStorage::addRunFieldReset(&SuperCarSelectionFlags::reset);
     Reflection::registerClass<EnableVehicle, Behaviour>("EnableVehicle");
     Reflection::registerClass<RewardedVideo, Behaviour>("RewardedVideo");
     Reflection::registerClass<RewardedInterPanel, Behaviour>("RewardedInterPanel");
