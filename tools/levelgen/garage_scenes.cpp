@@ -11,6 +11,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/texture.hpp"
@@ -148,7 +149,15 @@ Display stageVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene, 
     GameObject* body = findChild(car, "CarMainBody");
     if (!model || !body) throw std::runtime_error("garage: vehicle " + n + " has no Model/CarMainBody");
     d.body = body->getComponent<MeshRenderer>()->sharedMaterial();
-    const Vec3 size = body->transform().localScale(), at = body->transform().localPosition();
+    // The body's size in the model's frame: its mesh's bounds times its scale (a unit box scaled, or
+    // a modelled shape at its own size).
+    Vec3 size = body->transform().localScale();
+    Vec3 at = body->transform().localPosition();
+    if (auto* mf = body->getComponent<MeshFilter>(); mf && mf->mesh) {
+        const Bounds b = mf->mesh->bounds();
+        size = b.size() * body->transform().localScale();
+        at += b.center() * body->transform().localScale();
+    }
     for (float side : {-1.0f, 1.0f})
         solid(side < 0 ? "Sticker L" : "Sticker R", model, at + Vec3(side * (size.x * 0.5f + 0.012f), 0, 0), Vec3(0),
               Vec3(0.01f, size.y * 0.8f, size.z * 0.78f), stickerMat, "box", false);
@@ -551,7 +560,7 @@ void sounds(game::GarageScreen& g, GameObject* script) {
 // ---- "Selection" -------------------------------------------------------------------------------------
 
 void buildSelectionScene(const Catalogue& c, Scene& into) {
-    Stage st = stage(into, Vec3(0), Vec3(5.4f, 3.4f, 10.6f), Vec3(0, 1.1f, 0), Vec3(3.4f, 2.0f, 7.4f), Vec3(1.9f, 0.8f, 0));
+    Stage st = stage(into, Vec3(0), Vec3(5.4f, 3.4f, 10.6f), Vec3(0, 1.1f, 0), Vec3(3.9f, 2.2f, 8.4f), Vec3(1.3f, 0.8f, 0));
     GameObject* script = GameObject::create("Script", into);
     auto* bs = script->addComponent<game::BusSelection>();
     sounds(*bs, script);
@@ -620,7 +629,7 @@ void buildSelectionScene(const Catalogue& c, Scene& into) {
         if (auto* im = t->gameObject().getComponent<Image>()) im->raycastTarget = false;
     Text* hint1 = label(marker, "Tutorial1", "\u2195 DRAG A LIST", 28, kCentre, Vec2(0, -kMarkerY - 250), Vec2(360, 40),
                         TextAnchor::MiddleCenter, 0xffffff);
-    Text* hint2 = label(marker, "Tutorial2", "THE ONE IN THE FRAME IS FITTED", 22, kCentre, Vec2(0, -kMarkerY - 285), Vec2(380, 34),
+    Text* hint2 = label(marker, "Tutorial2", "THE ONE IN THE FRAME IS FITTED", 22, kCentre, Vec2(0, -kMarkerY - 285), Vec2(480, 34),
                         TextAnchor::MiddleCenter, 0x9ad0ff);
     hint1->raycastTarget = hint2->raycastTarget = false;
     bs->tutorial_1 = &hint1->gameObject();

@@ -13,6 +13,7 @@
 #include "game/common/numbering.hpp"
 #include "game/common/scene_names.hpp"
 #include "game/common/show.hpp"
+#include "game/gameplay/main_script.hpp"
 #include "game/menus/panels/menu_common.hpp"
 #include "game/progress/data_storage.hpp"
 
@@ -60,10 +61,8 @@ void textureList::reflect(TypeInfo<textureList>& t) { t.field("textures", &textu
 
 bool GarageScreen::owned(int v) const { return DataStorage::VehicleStatus(v) == 1; }
 
-void GarageScreen::loadThroughLoading(const char* scene) {
-    DataStorage::sceneToBeLoadName = scene;
-    SceneManager::loadScene(Scenes::kLoading);
-}
+// A screen that is not in the build leaves the player in the garage (logged).
+void GarageScreen::loadThroughLoading(const char* scene) { MainScript::goToScene(scene); }
 
 void GarageScreen::writeCash() {
     if (Totalcash) Totalcash->text = std::to_string(DataStorage::Cash()) + "$";

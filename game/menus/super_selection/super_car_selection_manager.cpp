@@ -39,7 +39,16 @@ void SuperCarSelectionManager::awake() {
     }
 }
 
-void SuperCarSelectionManager::start() { Behaviour::startRoutine(garageStart(), "start"); }
+void SuperCarSelectionManager::start() {
+    // Each car wears the skin of its stored hero, as it did when the player chose it.
+    for (size_t car = 0; car < vehicleMat.size() && car < ActiveHeroCharacer.size() && car < VehicleTextures.size(); ++car) {
+        const auto& skins = VehicleTextures[car].textures;
+        const int hero = ActiveHeroCharacer[car];
+        if (vehicleMat[car].stickerMaterial && hero >= 0 && hero < int(skins.size()))
+            vehicleMat[car].stickerMaterial->setMainTexture(skins[size_t(hero)]);
+    }
+    Behaviour::startRoutine(garageStart(), "start");
+}
 
 void SuperCarSelectionManager::onDestroy() {
     if (instance.get() == this) instance.reset();

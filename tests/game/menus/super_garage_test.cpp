@@ -50,6 +50,7 @@ TEST_F(SuperGarageTest, FirstVisitWritesTheHeroDefaultsAndShowsHeroThreeBesideCa
     EXPECT_EQ(sm()->vehicleIndex, 0);
     EXPECT_EQ(shownHero(), 3);
     EXPECT_EQ(sm()->StageMaterial->mainTexture(), sm()->StageTexture[3]);
+    EXPECT_EQ(sm()->vehicleMat[0].stickerMaterial->mainTexture(), sm()->VehicleTextures[0].textures[3]) << "the car wears its hero's skin";
     const Vec3 p = sm()->HeroCharacters[3]->transform().localPosition();
     EXPECT_NEAR(p.x, 354.3f, 1e-3f);
     EXPECT_NEAR(p.z, -84.2f, 1e-3f);
