@@ -582,7 +582,9 @@ private:
         if (!found) return false;
         std::string routePath;
         for (const auto& p : (*found)["paths"])
-            if (p.get<std::string>().ends_with("/Waypoints")) routePath = p.get<std::string>();
+            // The arena's "Waypoints" are one-point routes the modes move about, not a road.
+            if (p.get<std::string>().ends_with("/Waypoints") && p.get<std::string>().find("/AreenaEnv/") == std::string::npos)
+                routePath = p.get<std::string>();
         if (routePath.empty()) return fail("touch_drive: no level route (Waypoints)");
         const auto tree = ask({{"cmd", "tree"}, {"path", routePath}, {"depth", 1}});
         if (!tree) return false;
