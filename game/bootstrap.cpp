@@ -16,6 +16,7 @@
 #include "game/common/numbering.hpp"
 #include "game/device/low_memory.hpp"
 #include "game/device/set_resulution.hpp"
+#include "game/modes/secret_timer.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
@@ -190,6 +191,7 @@ void registerBootstrapScene(std::string next) {
         reporter->setActive(false);   // shown by LowMemory when it starts
         lowMemory->addComponent<LowMemory>()->crashReporter = reporter;
         GameObject::create("SetResulution", scene)->addComponent<SetResulution>();
+        GameObject::create("SecretTimer", scene)->addComponent<SecretTimer>();
         GameObject::create("Bootstrap", scene)->addComponent<BootstrapHandOff>()->next = next;
     });
 }

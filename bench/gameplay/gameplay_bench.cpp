@@ -34,7 +34,7 @@
 #include "game/content/bot.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/menus/garage/bus_selection.hpp"
 #include "game/modes/pvp_mode_loading.hpp"
 #include "game/modes/time_system.hpp"
 #include "game/progress/data_storage.hpp"

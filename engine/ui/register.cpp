@@ -10,6 +10,7 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_trigger.hpp"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ void registerUiTypes() {
     Reflection::registerClass<Button, Selectable>("Button");
     Reflection::registerClass<Slider, Selectable>("Slider");
     Reflection::registerClass<ScrollRect, Behaviour>("ScrollRect");
+    Reflection::registerClass<UiTrigger, Behaviour>("UiTrigger");
     Reflection::registerClass<KeyPresses>("KeyPresses");
 }
 

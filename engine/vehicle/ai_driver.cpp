@@ -114,7 +114,13 @@ DriveInputs AIDriver::drive(const VehicleController& vehicle, float dt) {
         ++idx;
     }
     const float alpha = signedAngle(fwd, aim - pos);
-    const float wheelBase = 2.6f;
+    // The car's own wheelbase: a long bus needs more lock than a sedan for the same arc.
+    float wheelBase = 2.6f;
+    if (!vehicle.wheels.empty()) {
+        float front = -1e9f, rear = 1e9f;
+        for (const WheelSettings& w : vehicle.wheels) front = std::max(front, w.position.z), rear = std::min(rear, w.position.z);
+        if (front - rear > 0.5f) wheelBase = front - rear;
+    }
     const float delta = std::atan(2.0f * wheelBase * std::sin(alpha) / std::max(glm::length(flat(aim - pos)), 1.0f));
     in.steer = std::clamp(delta / (std::max(vehicle.maxSteerAngle, 1.0f) * kDeg2Rad), -1.0f, 1.0f);
 

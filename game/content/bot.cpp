@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
 
 namespace game {
 
@@ -112,6 +115,233 @@ void stopBot(GameObject& player) {
 bool botRunning(const GameObject& player) {
     auto* ai = player.getComponent<AIDriver>();
     return ai && ai->enabled() && !ai->isDestroying();
+}
+
+// ---- the keyboard bot ----------------------------------------------------------------------------
+
+namespace {
+
+std::vector<BotWaypoint> routePoints(const WaypointContainer& route) {
+    std::vector<BotWaypoint> out;
+    for (Transform* t : route.waypoints())
+        out.push_back({t->position(), t->gameObject().name().starts_with("TakeOff"), t->gameObject().name().starts_with("Narrow")});
+    return out;
+}
+
+float signedYaw(const Vec3& from, const Vec3& to) {
+    const Vec3 a = flat(from), b = flat(to);
+    return std::atan2(a.z * b.x - a.x * b.z, a.x * b.x + a.z * b.z);   // > 0: `to` lies to the right
+}
+
+// The first waypoint in front of a pose (the nearest of those ahead), as a person picks up the road.
+int waypointInFront(const std::vector<BotWaypoint>& route, const Vec3& p, const Vec3& fwd) {
+    int best = -1;
+    float bestD = 1e30f;
+    for (size_t i = 0; i < route.size(); ++i) {
+        const Vec3 d = flat(route[i].position - p);
+        if (glm::dot(d, flat(fwd)) < 1.0f) continue;
+        if (glm::length(d) < bestD) bestD = glm::length(d), best = int(i);
+    }
+    return best < 0 ? std::max(0, int(route.size()) - 1) : best;
+}
+
+class KeyboardBot final : public Behaviour {
+public:
+    KeyboardStyle style;
+    Ref<WaypointContainer> route;
+    int next = 0;
+
+    void restart() {
+        points_ = route ? routePoints(*route) : std::vector<BotWaypoint>{};
+        next = waypointInFront(points_, transform().position(), transform().forward());
+        pending_.clear();
+        decided_ = {};
+        stillFor_ = backOut_ = 0;
+    }
+    void letGo() { press({}); }
+    KeyboardBotView view;
+
+    void fixedUpdate() override {
+        auto* vc = getComponent<VehicleController>();
+        if (!vc || points_.empty() || !VehicleInput::current()) return;
+        const Vec3 p = transform().position();
+        const Vec3 fwd = transform().forward();
+        const float kmh = vc->speed();
+        const float dt = Time::fixedDeltaTime();
+        // The waypoint reached (close, or passed along the road): the next one.
+        const int n = int(points_.size());
+        while (next < n - 1) {
+            const Vec3 to = flat(points_[size_t(next)].position - p);
+            const Vec3 leg = flat(points_[size_t(next + 1)].position - points_[size_t(next)].position);
+            // A jump lands well past the waypoints over its gap: passed within 40 m still counts.
+            if (glm::length(to) < 5.0f || (glm::dot(-to, leg) > 0 && glm::length(to) < 40.0f)) ++next;
+            else break;
+        }
+        // The chase camera sits behind and above the car, looking along it.
+        const ChaseCameraSettings& cam = vc->cameraSettings;
+        const Vec3 eye = p - flat(fwd) * cam.distance + Vec3(0, cam.height, 0);
+        const int seen = visibleRouteEnd(points_, next, eye, fwd, cam.minimumFieldOfView, style);
+        view = {next, seen, 0};
+        // A player allows for their own slowness: they judge the line from where the car will be,
+        // and the way it will point, by the time a key they press now takes hold.
+        Vec3 aheadPos = p, aheadFwd = fwd;
+        if (Rigidbody* rb = vc->rigidbody()) {
+            const float lag = style.reaction + 0.1f;
+            aheadPos += rb->velocity() * lag;
+            aheadFwd = glm::angleAxis(rb->angularVelocity().y * lag, Vec3(0, 1, 0)) * fwd;
+        }
+        // The car turns its wheels less at speed (as the controller limits them).
+        const float topSpeed = std::max(vc->maxspeed, 1.0f);
+        const float fullLock = vc->maxSteerAngle + (vc->highSpeedSteerAngle - vc->maxSteerAngle) * std::clamp(kmh / topSpeed, 0.0f, 1.0f);
+        tapClock_ = std::fmod(tapClock_ + dt, style.tapPeriod);
+        KeyboardKeys want = keyboardKeys(points_, next, seen, aheadPos, aheadFwd, kmh, fullLock, tapClock_ / style.tapPeriod, decided_,
+                                         style, &view.pace);
+        // Stuck against something with the throttle down: back out with the wheel the other way.
+        if (backOut_ > 0) {
+            backOut_ -= dt;
+            want = {false, true, backSteer_ < 0, backSteer_ > 0};
+        } else if (want.up && kmh < 2.0f) {
+            if ((stillFor_ += dt) > 2.0f) {
+                stillFor_ = 0;
+                backOut_ = 1.2f;
+                backSteer_ = want.right ? -1.0f : 1.0f;
+            }
+        } else stillFor_ = 0;
+        decided_ = want;
+        // What is decided now reaches the keys a reaction time later.
+        pending_.push_back(want);
+        const size_t lag = size_t(std::max(0.0f, style.reaction) / std::max(dt, 1e-4f));
+        while (pending_.size() > lag + 1) pending_.pop_front();
+        if (pending_.size() == lag + 1) press(pending_.front());
+    }
+
+private:
+    void press(const KeyboardKeys& k) {
+        VehicleInput* in = VehicleInput::current();
+        if (!in) return;
+        // Only the keys that change, as a keyboard reports them.
+        if (k.up != pressed_.up) in->onKey("Up", k.up);
+        if (k.down != pressed_.down) in->onKey("Down", k.down);
+        if (k.left != pressed_.left) in->onKey("Left", k.left);
+        if (k.right != pressed_.right) in->onKey("Right", k.right);
+        pressed_ = k;
+    }
+    std::vector<BotWaypoint> points_;
+    std::deque<KeyboardKeys> pending_;
+    KeyboardKeys decided_, pressed_;
+    float stillFor_ = 0, backOut_ = 0, backSteer_ = 0, tapClock_ = 0;
+};
+
+} // namespace
+
+int visibleRouteEnd(const std::vector<BotWaypoint>& route, int next, const Vec3& eye, const Vec3& forward, float fovDeg,
+                    const KeyboardStyle& style) {
+    const int n = int(route.size());
+    next = std::clamp(next, 0, n);
+    const float halfV = 0.5f * fovDeg * kDeg2Rad;
+    const float halfH = std::atan(std::tan(halfV) * style.aspect);
+    const Vec3 look = flat(forward);
+    if (glm::length(look) < 1e-4f) return next;
+    for (int k = next; k < n; ++k) {
+        const Vec3 d = route[size_t(k)].position - eye;
+        const float horiz = glm::length(flat(d));
+        if (glm::length(d) > style.sightFar) return k;
+        // Outside the picture: to the side, or (on a steep drop or climb) above or below it.
+        if (std::fabs(signedYaw(look, d)) > halfH || std::fabs(std::atan2(d.y, std::max(horiz, 1e-3f))) > halfV + 0.35f) return k;
+        // Behind a crest: a waypoint between the eye and this one stands above the line of sight. The
+        // road surface is about half a metre under a waypoint, so that much clearance still shows it.
+        for (int j = next; j < k; ++j) {
+            const Vec3 m = route[size_t(j)].position - eye;
+            const float h = glm::length(flat(m));
+            if (h < 1.0f || h >= horiz) continue;
+            if (m.y - 0.5f > d.y * (h / horiz)) return k;
+        }
+    }
+    return n;
+}
+
+KeyboardKeys keyboardKeys(const std::vector<BotWaypoint>& route, int next, int visibleEnd, const Vec3& position, const Vec3& forward,
+                          float kmh, float fullLockDeg, float tapPhase, const KeyboardKeys& held, const KeyboardStyle& style,
+                          float* paceOut) {
+    KeyboardKeys k;
+    const int n = int(route.size());
+    if (n == 0) return k;
+    next = std::clamp(next, 0, n - 1);
+    // Steering: aim at a point of the road a little ahead (nearer than the automation bot looks: a
+    // player lines up with the road just in front, a plank's width counts), and press the key towards it.
+    const float ahead = style.aimNear + style.aimPerSpeed * kmh / 3.6f;
+    Vec3 cursor = position, aim = route[size_t(next)].position;
+    if (next > 0) {
+        const Vec3 from = route[size_t(next - 1)].position, to = route[size_t(next)].position;
+        const Vec3 leg = flat(to - from);
+        const float len2 = glm::dot(leg, leg);
+        if (len2 > 1e-6f) cursor = from + (to - from) * std::clamp(glm::dot(flat(position - from), leg) / len2, 0.0f, 1.0f);
+    }
+    float left = ahead;
+    for (int i = next; i < n; ++i) {
+        const Vec3 p = route[size_t(i)].position;
+        const float d = glm::length(flat(p - cursor));
+        if (d >= left) {
+            aim = cursor + (p - cursor) * (left / std::max(d, 1e-4f));
+            break;
+        }
+        left -= d;
+        cursor = aim = p;
+    }
+    const float alpha = signedYaw(forward, aim - position);
+    const float lock = std::atan(2.0f * 2.6f * std::sin(alpha) / std::max(glm::length(flat(aim - position)), 1.0f)) /
+                       (std::max(fullLockDeg, 1.0f) * kDeg2Rad);
+    // Less than full lock is had by tapping: the key is down for that share of each tap.
+    if (std::fabs(lock) > style.steerOff && std::min(1.0f, std::fabs(lock) * style.tapGain) > tapPhase) (lock > 0 ? k.right : k.left) = true;
+    // The pace of the road in view: throttle on below it, off above it, the brake well above it.
+    const std::vector<BotWaypoint> seen(route.begin(), route.begin() + std::clamp(std::max(visibleEnd, next + 1), 1, n));
+    float pace = botTargetSpeed(seen, next, position, style.pace);
+    // Where the road goes out of view (a blind bend or crest), slow enough to take what comes there.
+    if (visibleEnd < n) {
+        const int last = std::clamp(visibleEnd - 1, next, n - 1);
+        const bool kicker = route[size_t(last)].takeOff || (last > 0 && route[size_t(last - 1)].takeOff);
+        if (!kicker) {
+            float dist = glm::length(flat(route[size_t(next)].position - position));
+            for (int i = next; i < last; ++i) dist += glm::length(flat(route[size_t(i + 1)].position - route[size_t(i)].position));
+            const float blind = style.blind / 3.6f;
+            pace = std::min(pace, std::sqrt(blind * blind + 2.0f * style.pace.braking * dist) * 3.6f);
+        }
+    }
+    if (paceOut) *paceOut = pace;
+    k.up = held.up ? kmh < pace : kmh < pace - 2.0f;
+    k.down = kmh > pace + style.brakeOver;
+    return k;
+}
+
+std::string startKeyboardBot(GameObject& player, KeyboardStyle style) {
+    auto* vc = player.getComponent<VehicleController>();
+    if (!vc) return "no vehicle controller on " + player.path();
+    WaypointContainer* route = levelRoute();
+    if (!route || route->count() == 0) return "no level loaded";
+    if (!VehicleInput::current()) return "no player input";
+    stopBot(player);
+    auto* bot = player.getComponent<KeyboardBot>();
+    if (!bot) bot = player.addComponent<KeyboardBot>();
+    bot->style = style;
+    bot->route = route;
+    bot->restart();
+    vc->usePlayerInput = true;
+    vc->startEngine();
+    return "";
+}
+
+bool keyboardBotView(const GameObject& player, KeyboardBotView& out) {
+    auto* bot = player.getComponent<KeyboardBot>();
+    if (!bot) return false;
+    out = bot->view;
+    return true;
+}
+
+void stopKeyboardBot(GameObject& player) {
+    if (auto* bot = player.getComponent<KeyboardBot>()) {
+        bot->letGo();
+        destroy(bot);
+    }
 }
 
 } // namespace game

@@ -10,6 +10,8 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
+#include "game/content/garage_assets.hpp"
+#include "game/content/mode_pictures.hpp"
 
 namespace game {
 
@@ -193,6 +195,7 @@ const std::vector<std::string>& namedTexturePaths() {
 }
 
 void registerContentAssets() {
+    registerGarageAssets();
     Assets::registerLoader(Mesh::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (!path.starts_with("Meshes/")) return nullptr;
         auto m = unitMesh(std::string_view(path).substr(7));
@@ -242,6 +245,12 @@ void registerContentAssets() {
     });
     // Portraits: a disc-like badge in the opponent's colour over a dark tile.
     Assets::registerLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
+        if (auto picture = paintPicture(path)) {
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = picture;
+            sprite->rect = UiRect{Vec2(0), Vec2(float(picture->width()), float(picture->height()))};
+            return sprite;
+        }
         static const std::map<std::string, const char*> portraits = {
             {"Sprites/Player", "28c8ff"}, {"Sprites/Avatar0", "ff5a8a"}, {"Sprites/Avatar1", "ffb21a"},
             {"Sprites/Avatar2", "7ad04a"}, {"Sprites/Avatar3", "a87aff"}};

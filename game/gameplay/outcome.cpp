@@ -58,9 +58,11 @@ void openSettingUrl(const char* setting) {
 // ---- restoring after a trial or a surprise level ----
 
 void MainScript::restoreVehicle() {
-    if (!BusSelectionFlags::VideoVehicle) return;
+    // Either garage may have lent the vehicle.
+    if (!BusSelectionFlags::VideoVehicle && !SuperCarSelectionFlags::VideoVehicle) return;
     DataStorage::current_vehicle(DataStorage::LastMenuSelectedCar);
     BusSelectionFlags::VideoVehicle = false;
+    SuperCarSelectionFlags::VideoVehicle = false;
 }
 
 void MainScript::restoreSurpriseLevel() {

@@ -2,13 +2,16 @@
 
 #include "engine/core/reflection.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/menus/garage/bus_selection.hpp"
 #include "game/menus/level_complete_ui.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/menus/consent/user_consent.hpp"
 #include "game/menus/main_menu/daily_reward_calendar.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
 #include "game/menus/main_menu/time_based_reward.hpp"
+#include "game/menus/mode_selection/change_mode_selection.hpp"
+#include "game/menus/mode_selection/mode_selection.hpp"
+#include "game/menus/mode_selection/super_mode_bool.hpp"
 #include "game/menus/panels/button_dsabler.hpp"
 #include "game/menus/panels/button_listner.hpp"
 #include "game/menus/panels/help_panel.hpp"
@@ -18,12 +21,18 @@
 #include "game/menus/panels/progress_bar_handler.hpp"
 #include "game/menus/panels/rate_us_control.hpp"
 #include "game/menus/splash/splash_screen.hpp"
+#include "game/menus/super_selection/super_car_selection_manager.hpp"
+#include "game/menus/super_selection/super_hero_customization.hpp"
+#include "game/progress/data_storage.hpp"
 
 namespace game {
 
 void registerMenuTypes() {
     Reflection::registerClass<LevelCompleteUI, Behaviour>("LevelCompleteUI");
     Reflection::registerClass<BusSelection, Behaviour>("BusSelection");
+    Reflection::registerClass<SuperCarSelectionManager, Behaviour>("SuperCarSelectionManager");
+    Reflection::registerClass<SuperHeroCustomization, Behaviour>("SuperHeroCustomization");
+    DataStorage::addRunFieldReset(&SuperCarSelectionFlags::reset);
     Reflection::registerClass<EnableVehicle, Behaviour>("EnableVehicle");
     Reflection::registerClass<RewardedVideo, Behaviour>("RewardedVideo");
     Reflection::registerClass<RewardedInterPanel, Behaviour>("RewardedInterPanel");
@@ -44,6 +53,10 @@ void registerMenuTypes() {
     Reflection::registerClass<ButtonListner, Behaviour>("ButtonListner");
     Reflection::registerClass<ButtonDsabler, Behaviour>("ButtonDsabler");
     Reflection::registerClass<ProgressBarHandler, Behaviour>("ProgressBarHandler");
+    // Choosing a run.
+    Reflection::registerClass<ModeSelection, Behaviour>("ModeSelection");
+    Reflection::registerClass<ChangeModeSelection, Behaviour>("ChangeModeSelection");
+    Reflection::registerClass<SuperModeBool, Behaviour>("SuperModeBool");
 }
 
 } // namespace game

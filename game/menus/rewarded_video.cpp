@@ -5,7 +5,8 @@
 #include "game/common/scene_names.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
 #include "game/gameplay/main_script.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/menus/garage/bus_selection.hpp"
+#include "game/menus/super_selection/super_car_selection_manager.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "game/services/bundles_retriever.hpp"
@@ -113,7 +114,7 @@ void RewardedVideo::GiveReward() {
         else callOn(BusSelection::instance.get(), "BusSelection", "UpdateVehicleAfterReward");
     } else if (scene == Scenes::kSuperSelection) {
         if (CashReward) addCash(kCashReward);
-        else callOn(findByClass("SuperCarSelectionManager"), "SuperCarSelectionManager", "UpdateVehicleAfterReward");
+        else callOn(SuperCarSelectionManager::instance.get(), "SuperCarSelectionManager", "UpdateVehicleAfterReward");
     } else if (scene == Scenes::kModeSelection || scene == Scenes::kMainMenu) {
         if (CashReward) addCash(kCashReward);
     }

@@ -23,6 +23,16 @@ void BusSelectionFlags::reset() {
     vehicleIndex = 0;
 }
 
+bool SuperCarSelectionFlags::VideoVehicle = false;
+bool SuperCarSelectionFlags::MenuSelected = false;
+
+void SuperCarSelectionFlags::reset() { VideoVehicle = MenuSelected = false; }
+
+int GarageShowroom::itemIndex(const GameObject& item) {
+    const Transform* box = item.transform().parent();
+    return box ? box->siblingIndex() : 0;
+}
+
 RunContext* RunContext::current() {
     if (!instance_) instance_ = GameObject::findObjectOfType<RunContext>(true);
     return instance_.get();

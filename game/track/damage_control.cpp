@@ -10,10 +10,12 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/text.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/common/numbering.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/run/garage_choice.hpp"
 #include "game/run/run_context.hpp"
 #include "game/track/direction_arrow.hpp"
 #include "game/track/pickups.hpp"
@@ -239,6 +241,65 @@ void DamageControl::FreezeZ(GameObject* limit) {
     disableBox(*limit);
 }
 
+// ---- the garage's customisation marker ----
+
+void DamageControl::onUiTriggerEnter(UiTrigger& other) { MarkerEnter(&other.gameObject()); }
+void DamageControl::onUiTriggerExit(UiTrigger& other) { MarkerExit(&other.gameObject()); }
+
+namespace {
+// The highlight of a list item: the animator of its list-box element.
+Animator* highlightOf(GameObject& item) {
+    Transform* box = item.transform().parent();
+    return box ? box->gameObject().getComponent<Animator>() : nullptr;
+}
+void restartHighlight(GameObject& item) {
+    if (Animator* a = highlightOf(item)) {
+        a->setEnabled(true);
+        a->rebind();
+    }
+}
+} // namespace
+
+void DamageControl::MarkerEnter(GameObject* item) {
+    GarageShowroom* garage = GarageShowroom::current();
+    if (!item || !ownIs("marker") || !garage) return;
+    const int v = garage->shownVehicle();
+    vehicleTextures* mats = v >= 0 && v < int(VehicleTextures.size()) ? &VehicleTextures[size_t(v)] : nullptr;
+    const int k = GarageShowroom::itemIndex(*item);
+    if (item->compareTag("colorSelection")) {
+        restartHighlight(*item);
+        garage->playSelectionSound();
+        if (counter > 0) garage->hideTutorials();
+        if (auto* swatch = item->getComponent<Graphic>(); swatch && mats && mats->bodyMaterial)
+            mats->bodyMaterial->setColor("_Color", swatch->color);
+        counter += 1;
+        garage->playChangeParticles();
+    } else if (item->compareTag("tyreSelection")) {
+        garage->playSelectionSound();
+        restartHighlight(*item);
+        if (auto tex = garage->tyreTexture(k); tex && mats && mats->tyreMaterial)
+            for (const char* slot : {"_MainTex", "_DetailAlbedoMap", "_EmissionMap"}) mats->tyreMaterial->setTexture(slot, tex);
+        garage->playChangeParticles();
+        if (v >= 0 && v < int(VehicleTyres.size()))
+            for (const Ref<GameObject>& tyre : VehicleTyres[size_t(v)].tyres) {
+                if (!tyre) continue;
+                tyre->transform().setLocalScale(Vec3(0));
+                Tween::scale(tyre.get(), Vec3(1), 0.5f).setEase(type.empty() ? Ease::Linear : type[0]);
+            }
+    } else if (item->compareTag("stickerSelection")) {
+        restartHighlight(*item);
+        garage->playSelectionSound();
+        if (auto tex = garage->stickerTexture(v, k); tex && mats && mats->stickerMaterial) mats->stickerMaterial->setMainTexture(tex);
+        garage->playChangeParticles();
+    }
+}
+
+void DamageControl::MarkerExit(GameObject* item) {
+    if (!item || !ownIs("marker")) return;
+    if (item->compareTag("colorSelection") || item->compareTag("tyreSelection") || item->compareTag("stickerSelection"))
+        if (Animator* a = highlightOf(*item)) a->setEnabled(false);
+}
+
 // Entries of the scripted ride sequences: the handler routes their tags here; they are empty (see
 // "What is not built" in docs/architecture.md).
 void DamageControl::changeToRotZeroX(GameObject*) {}
@@ -278,7 +339,9 @@ void DamageControl::reflect(TypeInfo<DamageControl>& t) {
         .method("PlaneBlast", &D::PlaneBlast)
         .method("DrumsScatter", &D::DrumsScatter)
         .method("FanRingCollapse", &D::FanRingCollapse)
-        .method("FreezeZ", &D::FreezeZ);
+        .method("FreezeZ", &D::FreezeZ)
+        .method("MarkerEnter", &D::MarkerEnter)
+        .method("MarkerExit", &D::MarkerExit);
 }
 
 } // namespace game

@@ -8,6 +8,7 @@
 
 #include "engine/anim/ease.hpp"
 #include "engine/core/behaviour.hpp"
+#include "engine/ui/ui_trigger.hpp"
 #include "game/track/track_common.hpp"
 
 namespace engine {
@@ -34,7 +35,7 @@ struct vehicleTyres {
     static void reflect(TypeInfo<vehicleTyres>& t);
 };
 
-class DamageControl : public Behaviour {
+class DamageControl : public Behaviour, public UiOverlapListener {
 public:
     static Ref<DamageControl> instance;   // the last created (the vehicle's in a run)
 
@@ -51,6 +52,11 @@ public:
     void onEnable() override;
     void onTriggerEnter(Collider& other) override;
     void onTriggerExit(Collider& other) override;
+    // The garage's customisation marker (own tag "marker"): a list item slid under it is applied.
+    void onUiTriggerEnter(UiTrigger& other) override;
+    void onUiTriggerExit(UiTrigger& other) override;
+    void MarkerEnter(GameObject* item);
+    void MarkerExit(GameObject* item);
 
     // The entry and the exit of one contact, by the two tags (what the engine's trigger calls run;
     // open to automation with the other collider's object).

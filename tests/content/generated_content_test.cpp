@@ -271,7 +271,8 @@ TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) 
 }
 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
-    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT), "Loading GamePlay Splash UserConsent MainMenu");
+    // The screens after these come one by one; these are there from the start.
+    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT).rfind("Loading GamePlay Splash UserConsent MainMenu", 0), 0u);
     SceneManager::loadScene("GamePlay");
     for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);
     ASSERT_EQ(SceneManager::activeSceneName(), "GamePlay");

@@ -84,7 +84,8 @@ std::vector<VehicleDesc> parseVehicleTable(const std::string& text, const std::s
                                                     "jeep",  "truck",  "muscle", "buggy", "coupe", "hyper"};
     std::vector<VehicleDesc> out;
     eachLine(text, path, [&](const std::vector<std::string>& t, const SourceLoc& loc) {
-        if (t.size() != 10) throw DescriptionError(loc, "expected: KIND N \"NAME\" STYLE RRGGBB SPEED POWER CHARGE PRICE MASS");
+        if (t.size() != 10 && t.size() != 11)
+            throw DescriptionError(loc, "expected: KIND N \"NAME\" STYLE RRGGBB SPEED POWER CHARGE PRICE MASS [UPGRADE]");
         VehicleDesc v;
         v.loc = loc;
         v.kind = t[0];
@@ -107,6 +108,8 @@ std::vector<VehicleDesc> parseVehicleTable(const std::string& text, const std::s
         if (v.price < 0) throw DescriptionError(loc, "price must not be negative");
         v.mass = wholeNumber(t[9], loc, "mass");
         if (v.mass < 500 || v.mass > 12000) throw DescriptionError(loc, "mass is 500..12000 kg");
+        if (t.size() == 11) v.upgradePrice = wholeNumber(t[10], loc, "upgrade price");
+        if (v.upgradePrice < 0) throw DescriptionError(loc, "upgrade price must not be negative");
         const bool range = (v.kind == "vehicle" && v.number >= 0 && v.number <= 11) ||
                            (v.kind == "super" && v.number >= 15 && v.number <= 18) ||
                            (v.kind == "opponent" && v.number >= 0 && v.number <= 2) ||

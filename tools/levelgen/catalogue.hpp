@@ -25,6 +25,7 @@ struct VehicleDesc {
     std::string paint;  // RRGGBB
     int speed = 0, power = 0, charge = 0;   // garage figures, 0..90 (an upgrade shows +10)
     int price = 0;
+    int upgradePrice = 0;   // the garage's one-time upgrade
     int mass = 1500;   // kg
     SourceLoc loc;
     // "Vehicles/3", "Vehicles/15", "Vehicles/Opponents/0", "Vehicles/Derby/2"

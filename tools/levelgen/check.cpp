@@ -13,6 +13,8 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
+#include "game/common/numbering.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -248,10 +250,46 @@ int waypointAhead(AIDriver& ai, const Vec3& p, const Vec3& fwd) {
 
 } // namespace
 
-void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out) {
+std::vector<ValidationVehicle> validationVehicles(std::string& error) {
+    std::vector<ValidationVehicle> garage;
+    for (int n = 0; n < game::Vehicles::kGarageCount; ++n) {
+        ValidationVehicle v;
+        v.number = n;
+        std::string why;
+        GameObject* g = Resources::load(v.path(), why);
+        auto* vc = g ? g->getComponent<VehicleController>() : nullptr;
+        if (!vc) {
+            error = v.path() + ": " + (g ? "no VehicleController" : why);
+            return {};
+        }
+        v.topSpeed = vc->maxspeed;
+        v.mass = vc->mass;
+        garage.push_back(v);
+    }
+    std::vector<ValidationVehicle> out;
+    auto pick = [&](const char* role, auto better) {
+        const ValidationVehicle* best = nullptr;
+        for (const ValidationVehicle& v : garage) {
+            bool taken = false;
+            for (const ValidationVehicle& o : out) taken |= o.number == v.number;
+            if (!taken && (!best || better(v, *best))) best = &v;
+        }
+        if (!best) return;
+        out.push_back(*best);
+        out.back().role = role;
+    };
+    pick("slowest", [](const ValidationVehicle& a, const ValidationVehicle& b) { return a.topSpeed < b.topSpeed; });
+    pick("fastest", [](const ValidationVehicle& a, const ValidationVehicle& b) { return a.topSpeed > b.topSpeed; });
+    pick("heaviest", [](const ValidationVehicle& a, const ValidationVehicle& b) { return a.mass > b.mass; });
+    return out;
+}
+
+void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out, const DriveSpec& how) {
     std::string error;
-    GameObject* carTemplate = Resources::load("Vehicles/0", error);
-    if (!carTemplate) return out.errors.push_back("Vehicles/0: " + error);
+    GameObject* carTemplate = Resources::load(how.vehicle, error);
+    if (!carTemplate) return out.errors.push_back(how.vehicle + ": " + error);
+    const bool keyboard = how.driver == Driver::Keyboard;
+    const std::string who = keyboard ? "the keyboard bot" : "the AI";
     GameObject* level = instantiate(levelTemplate);
     const LevelShapes s = shapesOf(*level);
     GameObject* start = nullptr;
@@ -279,10 +317,17 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     GameObject* car = instantiate(*carTemplate, start->transform().position(), start->transform().rotation());
     car->setTag("Player");
     auto* vc = car->getComponent<VehicleController>();
-    // The same driver the automation bot uses.
-    const std::string why = game::startBot(*car);
+    if (!vc) return out.errors.push_back("cannot drive: " + how.vehicle + " has no VehicleController");
+    // The keyboard bot presses the keys of the player's input model.
+    if (keyboard && !VehicleInput::current()) GameObject::create("PlayerInput")->addComponent<VehicleInput>();
+    // The same drivers the automation bot uses.
+    const std::string why = keyboard ? game::startKeyboardBot(*car, how.style) : game::startBot(*car);
     if (!why.empty()) return out.errors.push_back("cannot drive: " + why);
     auto* ai = car->getComponent<AIDriver>();
+    auto waypointNow = [&] {
+        game::KeyboardBotView v;
+        return ai ? ai->currentWaypoint : game::keyboardBotView(*car, v) ? v.next : -1;
+    };
     out.drove = true;
     CheckpointWatch checkpoints(*level);
 
@@ -297,7 +342,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         return std::pair<float, float>(glm::dot(d, f), glm::length(d - f * glm::dot(d, f)));
     };
     float prevAlong = -1e9f;
-    // LEVELCHECK_TRACE=1 prints the drive twice a second (for tuning a level by hand).
+    // LEVELCHECK_TRACE=1 prints the drive ten times a second (for tuning a level by hand).
     const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
     while (t < timeLimit) {
         Engine::current().step(dt);
@@ -311,13 +356,26 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
                 flying = true;
                 out.jumps[j].flew = true;
             }
-        if (trace && int(t / dt) % 25 == 0) {
+        if (trace && int(t / dt) % 5 == 0) {
             std::string under = "-";
             for (const Obb& r : s.roads)
                 for (float d = 0; d <= 3.0f && under == "-"; d += 0.25f)
                     if (r.contains(p - Vec3(0, d, 0))) under = r.name.substr(r.name.rfind('/') + 1);
-            std::fprintf(stderr, "t=%5.1f pos=%s v=%5.1f target=%5.1f wp=%d on %s%s\n", t, fmt(p).c_str(), kmh, ai->targetSpeed,
-                         ai->currentWaypoint, under.c_str(), flying ? " (in flight)" : "");
+            const DriveInputs& in = vc->appliedInputs();
+            game::KeyboardBotView kv;
+            const int sees = game::keyboardBotView(*car, kv) ? kv.seenEnd : -1;
+            // How far off the route's line the car is (flat).
+            float off = 1e9f;
+            const std::vector<Transform*> route = wps->getComponent<WaypointContainer>()->waypoints();
+            for (size_t i = 0; i + 1 < route.size(); ++i) {
+                Vec3 a = route[i]->position(), b = route[i + 1]->position(), q = p;
+                a.y = b.y = q.y = 0;
+                const float len2 = glm::dot(b - a, b - a);
+                const float u = len2 > 0 ? std::clamp(glm::dot(q - a, b - a) / len2, 0.0f, 1.0f) : 0.0f;
+                off = std::min(off, glm::length(q - (a + (b - a) * u)));
+            }
+            std::fprintf(stderr, "t=%5.1f pos=%s off=%.1f v=%5.1f target=%5.1f wp=%d sees=%d in=%.1f/%.1f/%+.1f on %s%s\n", t, fmt(p).c_str(), off, kmh,
+                         ai ? ai->targetSpeed : game::keyboardBotView(*car, kv) ? kv.pace : -1.0f, waypointNow(), sees, in.throttle, in.brake, in.steer, under.c_str(), flying ? " (in flight)" : "");
         }
         if (nextJump < e.jumps.size()) {
             const auto [along, side] = lateral(e.jumps[nextJump], p);
@@ -325,7 +383,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
             if (prevAlong < 0 && along >= 0 && side < 12 && std::fabs(p.y - e.jumps[nextJump].takeoff.y) < 4) {
                 const float got = kmh;
                 out.jumps[nextJump].gotKmh = got;
-                if (got < e.jumps[nextJump].speedKmh)
+                if (got < e.jumps[nextJump].speedKmh && !keyboard)
                     out.errors.push_back("jump " + std::to_string(nextJump) + " at " + fmt(e.jumps[nextJump].takeoff) + ": took off at " +
                                          std::to_string(int(got)) + " km/h, needs " + std::to_string(int(e.jumps[nextJump].speedKmh)));
                 ++nextJump;
@@ -347,16 +405,19 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         if (fell) {
             // The game respawns at the last checkpoint taken; before the first one the run is lost.
             game::CheckPointController* cp = checkpoints.last.get();
-            const std::string where = "the AI fell at " + fmt(p) + " after " + std::to_string(int(t)) + " s (waypoint " +
-                                      std::to_string(ai->currentWaypoint) + ", into " + into + ")";
-            if (!cp) return out.errors.push_back(where + " before any checkpoint");
-            if (++out.respawns > kMaxRespawns) return out.errors.push_back(where + ", fall " + std::to_string(out.respawns));
-            Transform* spawn = cp->spawn() ? cp->spawn() : &cp->transform();
+            const std::string where = who + " fell at " + fmt(p) + " after " + std::to_string(int(t)) + " s (waypoint " +
+                                      std::to_string(waypointNow()) + ", into " + into + ")";
+            // The validation wants a checkpoint before any place the AI may fall; a person's run
+            // comes back at the start, as the game's does.
+            if (!cp && !keyboard) return out.errors.push_back(where + " before any checkpoint");
+            if (++out.respawns > how.maxRespawns) return out.errors.push_back(where + ", fall " + std::to_string(out.respawns));
+            Transform* spawn = !cp ? &start->transform() : cp->spawn() ? cp->spawn() : &cp->transform();
             for (ParabolaMover* m : movers)
                 if (m && m->target.get() == &car->transform()) m->stop();
             if (auto* rb = car->getComponent<Rigidbody>()) rb->setIsKinematic(false);
             vc->resetTo(spawn->position(), spawn->rotation());
-            ai->currentWaypoint = waypointAhead(*ai, spawn->position(), spawn->forward());
+            if (ai) ai->currentWaypoint = waypointAhead(*ai, spawn->position(), spawn->forward());
+            else game::startKeyboardBot(*car, how.style);
             nextJump = 0;
             while (nextJump < e.jumps.size() && lateral(e.jumps[nextJump], spawn->position()).first > 0) ++nextJump;
             prevAlong = -1e9f;
@@ -364,14 +425,14 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
             continue;
         }
         stuck = kmh < 3 && !flying ? stuck + dt : 0;
-        if (stuck > 8) return out.errors.push_back("the AI got stuck at " + fmt(p) + " (waypoint " + std::to_string(ai->currentWaypoint) + ")");
+        if (stuck > 8) return out.errors.push_back(who + " got stuck at " + fmt(p) + " (waypoint " + std::to_string(waypointNow()) + ")");
     }
     out.checkpoints = checkpoints.taken();
     if (!out.reached)
-        out.errors.push_back("the AI did not reach the finish trigger in " + std::to_string(int(timeLimit)) + " s of driving");
+        out.errors.push_back(who + " did not reach the finish trigger in " + std::to_string(int(timeLimit)) + " s of driving");
     for (size_t j = 0; j < e.jumps.size(); ++j) {
         if (out.reached && out.jumps[j].gotKmh < 0)
-            out.errors.push_back("the AI never crossed the take-off of jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff));
+            out.errors.push_back(who + " never crossed the take-off of jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff));
         if (out.jumps[j].gotKmh >= out.jumps[j].needKmh && movers[j] && !out.jumps[j].flew)
             out.errors.push_back("jump " + std::to_string(j) + " at " + fmt(e.jumps[j].takeoff) + " did not throw the vehicle along its parabola");
     }

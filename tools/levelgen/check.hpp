@@ -7,14 +7,16 @@
 //     on it; the route's waypoints all lie on the road; the route reaches the finish;
 //   - the names the game looks up where they apply ("DisplayCars", "GameEndingPoint", ...);
 //   - the track behaviours on their items (finish, fall zones, checkpoints, jumps with a parabola);
-//   - a drive with those behaviours running: vehicle 0 with the kit's AI driver from "StartPosition"
-//     along the route; every jump ramp throws it along its parabola when it leaves fast enough, a
-//     fall puts it back at the last checkpoint taken (a fall before the first is a lost run), and
-//     the finish trigger must see it within the level's time less the wait for the controls.
+//   - drives with those behaviours running: a garage vehicle with the kit's AI driver (or the
+//     keyboard bot) from "StartPosition" along the route; every jump ramp throws it along its
+//     parabola when it leaves fast enough, a fall puts it back at the last checkpoint taken (a fall
+//     before the first is a lost run), and the finish trigger must see it within the level's time
+//     less the wait for the controls.
 #include <string>
 #include <vector>
 
 #include "engine/core/math.hpp"
+#include "game/content/bot.hpp"
 
 namespace engine {
 class GameObject;
@@ -65,10 +67,37 @@ struct CheckResult {
 // Structure checks on a built level (a template or any tree). Appends to `out.errors`.
 void checkStructure(const engine::GameObject& level, const LevelExpectation& e, CheckResult& out);
 
+// Who drives. The automation bot (the kit's AI driver) must beat every level with each vehicle the
+// validation picks, taking off fast enough for every jump; the keyboard bot drives as a person and
+// is held to the game's own rule on falls: the first is respawned for free, the second loses the run.
+enum class Driver { Ai, Keyboard };
+struct DriveSpec {
+    std::string vehicle = "Vehicles/0";
+    Driver driver = Driver::Ai;
+    int maxRespawns = kMaxRespawns;
+    game::KeyboardStyle style;   // the keyboard bot's
+};
+// The free respawn of a run: a person's second fall ends it.
+constexpr int kPlayerRespawns = 1;
+
 // The drive. Needs a running Engine with the types registered, Resources rooted at the installed
-// content (for "Vehicles/0"); instantiates the level into the running scene. `timeLimit` is the
-// driving time (driveBudget of the level's time).
-void checkDrive(const engine::GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out);
+// content (for the vehicle); instantiates the level into the running scene. `timeLimit` is the
+// driving time (driveBudget of the level's time). The keyboard bot gets a player input model of its
+// own when none is running; its slow take-offs are recorded, not errors (the fall that follows is).
+void checkDrive(const engine::GameObject& levelTemplate, const LevelExpectation& e, float timeLimit, CheckResult& out,
+                const DriveSpec& how = {});
+
+// The garage vehicles every level is driven with: the slowest (lowest top speed), the fastest and
+// the heaviest, read from their prefabs under the content root; a vehicle that fills an earlier
+// role leaves the later one to the next in line, so three different vehicles drive.
+struct ValidationVehicle {
+    std::string role;   // "slowest", "fastest", "heaviest"
+    int number = -1;
+    float topSpeed = 0, mass = 0;
+    std::string path() const { return "Vehicles/" + std::to_string(number); }
+};
+// Needs a running Engine with the types registered. Fills `error` when a garage prefab is missing.
+std::vector<ValidationVehicle> validationVehicles(std::string& error);
 
 // The touch layout of a canvas, each of its screens (its direct children) taken as shown, with the
 // objects in them as they are now (the caller sets the states to check):

@@ -18,7 +18,9 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
+#include "tools/levelgen/garage_scenes.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
+#include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 namespace levelgen {
@@ -217,7 +219,9 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     }
     // The screens before a run.
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
-                                      std::pair{"MainMenu", &buildMainMenuScene}}) {
+                                      std::pair{"MainMenu", &buildMainMenuScene},
+                                      std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"Selection", &buildSelectionScene},
+                                      std::pair{"SuperSelection", &buildSuperSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);
         writeChecked((fs::path(o.outDir) / "scenes" / (std::string(name) + ".json")).string(), writeSceneText(scene), false);

@@ -39,17 +39,6 @@ namespace levelgen {
 
 using namespace engine;
 
-namespace {
-
-// The menus' palette: deep blue panels, a gold accent for titles and money, green to go on, red to
-// leave, a light blue for everything else.
-constexpr unsigned kMenuPanel = 0x10203a;
-constexpr unsigned kGold = 0xffc21a;
-constexpr unsigned kGo = 0x2ab84a;
-constexpr unsigned kStop = 0xe0284a;
-constexpr unsigned kBlue = 0x1a8cff;
-constexpr unsigned kGrey = 0x5a6a84;
-
 // ---- the 3D backdrop ---------------------------------------------------------------------------------
 
 // A loop of `seconds` turning the object once round its vertical axis (`way` 1 or -1).
@@ -142,10 +131,9 @@ GameObject* canvasOf(Scene& into) {
     return canvas;
 }
 
-// A button with a symbol over its caption.
 GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour,
-                       const std::string& icon, const std::string& caption, GameObject* target = nullptr,
-                       const char* component = nullptr, const char* method = nullptr, Value arg = Value()) {
+                       const std::string& icon, const std::string& caption, GameObject* target, const char* component,
+                       const char* method, Value arg) {
     GameObject* b = button(name, parent, a, pos, size, colour, "", target, component, method, arg);
     size = glm::max(size, Vec2(96));
     if (caption.empty()) {
@@ -158,12 +146,8 @@ GameObject* iconButton(const std::string& name, GameObject* parent, const Anchor
     return b;
 }
 
-// A modal panel: a dimming layer that blocks what is behind, a box with a coloured title band, and
-// (with a target) a round close button in the box's corner. Boxes sit low enough to keep their title
-// and close button clear of the top banner (the first 90 pixels).
 GameObject* modal(const std::string& name, GameObject* parent, const std::string& title, Vec2 size, unsigned accent,
-                  GameObject* closeTarget = nullptr, const char* closeComponent = nullptr, const char* closeMethod = nullptr,
-                  Value closeArg = Value()) {
+                  GameObject* closeTarget, const char* closeComponent, const char* closeMethod, Value closeArg) {
     GameObject* p = rect(name, parent, kStretch, Vec2(0), Vec2(0), false);
     image(p, 0x000000, 0.6f, true);
     size.y = std::min(size.y, 560.0f);
@@ -179,6 +163,8 @@ GameObject* modal(const std::string& name, GameObject* parent, const std::string
 }
 
 GameObject* boxOf(GameObject* modalPanel) { return &modalPanel->transform().child(0)->gameObject(); }
+
+namespace {
 
 // A slider of the settings: the bar is the hit area, the fill and the handle slide inside it.
 Slider* volumeSlider(const std::string& name, GameObject* parent, Vec2 pos, game::soundEnum type) {

@@ -109,4 +109,20 @@ TEST_F(AiTest, DisabledDriverLeavesTheCarToThePlayer) {
     EXPECT_LT(v->speed(), 0.5f);
 }
 
+TEST_F(AiTest, ALongCarIsGivenTheLockItsWheelbaseNeeds) {
+    // The same aim ahead and to the side: a bus with wheels 4.8 m apart needs more lock than a
+    // sedan's 2.6 m for the same arc.
+    WaypointContainer* route = squareRoute(50, true);
+    auto steerFor = [&](float wheelbase) {
+        VehicleController* v = aiCar(route, Vec3(-25, 1, 0));
+        v->wheels.resize(4);
+        for (int i = 0; i < 4; ++i) v->wheels[size_t(i)].position = Vec3(i % 2 ? 0.9f : -0.9f, 0, i < 2 ? wheelbase / 2 : -wheelbase / 2);
+        ai(v)->currentWaypoint = 0;   // the point (0, 0, 25): ahead and to the right
+        return ai(v)->drive(*v, 0.02f).steer;
+    };
+    const float sedan = steerFor(2.6f), bus = steerFor(4.8f);
+    EXPECT_GT(sedan, 0.0f);
+    EXPECT_NEAR(bus / sedan, 4.8f / 2.6f, 0.25f);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include "content_fixture.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "engine/vehicle/vehicle_input.hpp"
 #include "game/content/bot.hpp"
 
 using namespace engine;
@@ -79,6 +80,96 @@ TEST_F(Bot, StartsOnlyWithAVehicleAndALevel) {
     game::stopBot(*car);
     eng->step(0.02f);
     EXPECT_FALSE(game::botRunning(*car));
+}
+
+// ---- the keyboard bot ----------------------------------------------------------------------------
+
+TEST(KeyboardBotView, SeesTheRoadUntilItLeavesThePictureOrDropsBehindACrest) {
+    const game::KeyboardStyle style;
+    const Vec3 eye(0, 2, -6), ahead(0, 0, 1);
+    struct Case {
+        const char* what;
+        std::vector<BotWaypoint> route;
+        int seenEnd;
+    };
+    std::vector<BotWaypoint> straight, crest, sharpLeft, far;
+    for (int i = 0; i < 10; ++i) straight.push_back({Vec3(0, 0, 20.0f * float(i))});
+    // Level for 60 m, then a steep drop: the road beyond the lip is hidden under it.
+    for (int i = 0; i < 4; ++i) crest.push_back({Vec3(0, 0, 20.0f * float(i))});
+    for (int i = 1; i < 4; ++i) crest.push_back({Vec3(0, -8.0f * float(i), 60 + 20.0f * float(i))});
+    // 40 m ahead the road turns hard left, out of the side of the picture.
+    for (int i = 0; i < 3; ++i) sharpLeft.push_back({Vec3(0, 0, 20.0f * float(i))});
+    for (int i = 1; i < 4; ++i) sharpLeft.push_back({Vec3(-40.0f * float(i), 0, 40)});
+    for (int i = 0; i < 30; ++i) far.push_back({Vec3(0, 0, 20.0f * float(i))});
+    const Case cases[] = {
+        {"a short straight: all of it", straight, 10},
+        {"over a crest: up to the lip", crest, 4},
+        {"a hairpin: the leg in front only", sharpLeft, 4},
+        {"a long straight: as far as the eye judges (300 m)", far, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(game::visibleRouteEnd(c.route, 0, eye, ahead, 60, style), c.seenEnd);
+    }
+}
+
+TEST(KeyboardBotKeys, DigitalSteeringAndThrottleFromWhatIsInView) {
+    const game::KeyboardStyle style;
+    const auto route = routeWithBend(300, 90);   // along +Z, then a right bend from z = 300
+    const int n = int(route.size());
+    struct Case {
+        const char* what;
+        Vec3 position;
+        int next;
+        float kmh, tapPhase;
+        int seenEnd;
+        bool up, down, left, right;
+    } cases[] = {
+        {"on the line, the bend far off: full throttle, no steering", Vec3(0, 0, 10), 1, 80, 0.0f, n, true, false, false, false},
+        {"well left of the line: the right key", Vec3(-4, 0, 10), 1, 60, 0.5f, n, true, false, false, true},
+        {"well right of the line: the left key", Vec3(4, 0, 10), 1, 60, 0.5f, n, true, false, true, false},
+        {"a little off: a short tap, up late in it", Vec3(-0.5f, 0, 10), 1, 60, 0.95f, n, true, false, false, false},
+        {"too fast for the bend in view: off the throttle, on the brake", Vec3(0, 0, 270), 23, 140, 0.0f, n, false, true, false, false},
+        {"the road goes out of view 26 m on: lift off", Vec3(0, 0, 10), 1, 90, 0.0f, 4, false, false, false, false},
+        {"... and much too fast for that: brake", Vec3(0, 0, 10), 1, 120, 0.0f, 4, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const game::KeyboardKeys k =
+            game::keyboardKeys(route, c.next, c.seenEnd, c.position, Vec3(0, 0, 1), c.kmh, 25, c.tapPhase, {}, style);
+        EXPECT_EQ(k.up, c.up);
+        EXPECT_EQ(k.down, c.down);
+        EXPECT_EQ(k.left, c.left);
+        EXPECT_EQ(k.right, c.right);
+    }
+}
+
+TEST_F(Bot, TheKeyboardBotPressesThePlayersKeys) {
+    GameObject* car = GameObject::create("Car");
+    car->addComponent<VehicleController>();
+    GameObject* route = GameObject::create("Waypoints");
+    route->addComponent<WaypointContainer>()->closedLoop = false;
+    for (float x : {30.0f, 60.0f, 90.0f}) GameObject::create("WP", &route->transform())->transform().setPosition(Vec3(x, 0, 10));
+    EXPECT_EQ(game::startKeyboardBot(*car), "no player input");
+    auto* input = GameObject::create("Input")->addComponent<VehicleInput>();
+    EXPECT_EQ(game::startKeyboardBot(*car), "");
+    // The road lies ahead and well to the right: after the reaction time the throttle is down and
+    // the right arrow is tapped, never the left, as a keyboard's keys.
+    int right = 0, left = 0;
+    for (int i = 0; i < 40; ++i) {
+        eng->step(0.02f);
+        if (i < 9) {
+            EXPECT_EQ(input->activeDevice(), InputDevice::None) << "reacting at step " << i;
+        }
+        right += input->inputs().steer == 1.0f;
+        left += input->inputs().steer < 0.0f;
+    }
+    EXPECT_EQ(input->activeDevice(), InputDevice::Keyboard);
+    EXPECT_EQ(input->inputs().throttle, 1.0f);
+    EXPECT_GT(right, 0);
+    EXPECT_EQ(left, 0);
+    game::stopKeyboardBot(*car);
+    EXPECT_EQ(input->activeDevice(), InputDevice::None) << "every key let go";
 }
 
 } // namespace

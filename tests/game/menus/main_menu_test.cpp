@@ -187,20 +187,19 @@ TEST_F(MainMenuTest, BackAsksBeforeLeavingAndAskedTwiceChangesNothing) {
     EXPECT_FALSE(shown("Canvas/ExitPanal/Box/NativeAd")) << "only the back key shows the ad placeholder";
 }
 
-TEST_F(MainMenuTest, PlayStaysWhileTheModeSelectionIsMissingAndLinksOpenTheirPages) {
+TEST_F(MainMenuTest, LinksOpenTheirPagesAndPlayLeadsToTheModeSelection) {
     setSetting("links.moreGames", Value("https://more.example/"));
     setSetting("links.privacyPolicy.0", Value("https://policy.example/0"));
     returningPlayer();
-    Log::clearRecent();
-    tapAt("Canvas/MainMenuPanal/BottomRow/StartButton");
-    frames(2);
-    EXPECT_EQ(SceneManager::activeSceneName(), game::Scenes::kMainMenu);
-    EXPECT_TRUE(gptest::logged("no scene \"ModeSelection\""));
     tapAt("Canvas/MainMenuPanal/BottomRow/MoreButton");
     tapAt("Canvas/MainMenuPanal/BottomRow/SettingsButton");
     tapAt("Canvas/SettingsPanal/Box/PrivacyButton");
     EXPECT_EQ(PlatformRecord::current().openedUrls, (std::vector<std::string>{"https://more.example/", "https://policy.example/0"}));
     EXPECT_TRUE(game::AdsManagerWrapper::Instance()->AdShown) << "leaving for a page spares the player the app-open ad";
+    tapAt("Canvas/SettingsPanal/Box/CloseButton");
+    tapAt("Canvas/MainMenuPanal/BottomRow/StartButton");
+    EXPECT_EQ(DataStorage::sceneToBeLoadName, game::Scenes::kModeSelection);
+    EXPECT_TRUE(until(game::Scenes::kModeSelection, 3)) << "through the loading screen";
 }
 
 TEST_F(MainMenuTest, HelpPagesWrapBothWays) {

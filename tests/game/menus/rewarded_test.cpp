@@ -3,7 +3,7 @@
 #include "engine/services/ad_network.hpp"
 #include "engine/ui/text.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
-#include "game/menus/bus_selection.hpp"
+#include "game/menus/garage/bus_selection.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/services/ads_manager_wrapper.hpp"
 #include "tests/game/gameplay_fixture.hpp"
