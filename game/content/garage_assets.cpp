@@ -186,6 +186,7 @@ void registerGarageAssets() {
         addTexture("Textures/Stages/" + std::to_string(k), [k] { return stage(k); });
     }
     addTexture("Textures/Shadow", shadow);
+    addTexture("Textures/Stickers/None", [] { return Texture::create(4, 4, Color(1, 1, 1, 0), "Textures/Stickers/None"); });
     addTexture("Textures/GarageFloor", floorTiles);
 
     // One set of materials per vehicle number (garage 0..11, super cars 15..18): what the view
@@ -194,7 +195,7 @@ void registerGarageAssets() {
     for (int v = 0; v <= 18; ++v) {
         const std::string n = std::to_string(v);
         add("Garage/Tyre/" + n, material("Garage/Tyre/" + n, "Lit", hexColour(0xffffff), texture("Textures/Tyres/0")));
-        add("Garage/Sticker/" + n, material("Garage/Sticker/" + n, "Lit", Color(1, 1, 1, 0.999f), texture("Textures/Stickers/0")));
+        add("Garage/Sticker/" + n, material("Garage/Sticker/" + n, "Lit", Color(1, 1, 1, 0.999f), texture("Textures/Stickers/None")));
         add("Garage/Skin/" + n, material("Garage/Skin/" + n, "Lit", hexColour(0xffffff), texture("Textures/Skins/0")));
     }
     add("Garage/Stage", material("Garage/Stage", "Lit", hexColour(0xffffff), texture("Textures/Stages/0")));

@@ -3,7 +3,7 @@
 // skins, the hero stages, the soft shadow under a car and the garage floor; each with a sprite for
 // the lists' thumbnails, and the per-vehicle materials the customisation view writes into.
 //
-//   Textures/Tyres/0..5, Textures/Stickers/0..5, Textures/Skins/0..4, Textures/Stages/0..4,
+//   Textures/Tyres/0..5, Textures/Stickers/0..5 (and None, clear), Textures/Skins/0..4, Textures/Stages/0..4,
 //   Textures/Shadow, Textures/GarageFloor          (and Sprites/Tyres/k, Sprites/Stickers/k, Sprites/Skins/k)
 //   Garage/Tyre/<vehicle>, Garage/Sticker/<vehicle>, Garage/Skin/<vehicle>   materials of one vehicle
 //   Garage/Stage, Garage/Shadow, Garage/Floor                                 materials of the stage

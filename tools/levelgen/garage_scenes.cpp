@@ -110,15 +110,51 @@ const VehicleDesc& vehicleDesc(const Catalogue& c, const char* kind, int number)
     throw std::runtime_error(std::string("garage: no ") + kind + " " + std::to_string(number) + " in the catalogue");
 }
 
-struct Display {
+} // namespace
+
+GarageDress dressVehicle(GameObject& car, const VehicleDesc& desc) {
+    GarageDress d;
+    const std::string n = std::to_string(desc.number);
+    const std::string stickerMat = (desc.kind == "super" ? "Garage/Skin/" : "Garage/Sticker/") + n;
+    d.tyre = asset<Material>("Garage/Tyre/" + n);
+    d.sticker = asset<Material>(stickerMat);
+    std::vector<GameObject*> all = {&car};
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int k = 0; k < all[i]->transform().childCount(); ++k) all.push_back(&all[i]->transform().child(k)->gameObject());
+    for (GameObject* g : all)
+        if (g->name() == "Tyre")
+            if (auto* mr = g->getComponent<MeshRenderer>()) {
+                mr->setSharedMaterial(d.tyre);
+                d.tyres.emplace_back(g);
+            }
+    GameObject* model = findChild(&car, "Model");
+    GameObject* body = findChild(&car, "CarMainBody");
+    if (!model || !body) throw std::runtime_error("garage: vehicle " + n + " has no Model/CarMainBody");
+    d.body = body->getComponent<MeshRenderer>()->sharedMaterial();
+    // The body's size in the model's frame: its mesh's bounds times its scale (a unit box scaled, or
+    // a modelled shape at its own size).
+    d.size = body->transform().localScale();
+    Vec3 at = body->transform().localPosition();
+    if (auto* mf = body->getComponent<MeshFilter>(); mf && mf->mesh) {
+        const Bounds b = mf->mesh->bounds();
+        d.size = b.size() * body->transform().localScale();
+        at += b.center() * body->transform().localScale();
+    }
+    for (float side : {-1.0f, 1.0f})
+        solid(side < 0 ? "Sticker L" : "Sticker R", model, at + Vec3(side * (d.size.x * 0.5f + 0.012f), 0, 0), Vec3(0),
+              Vec3(0.01f, d.size.y * 0.8f, d.size.z * 0.78f), stickerMat, "box", false);
+    return d;
+}
+
+namespace {
+
+struct Display : GarageDress {
     GameObject* root = nullptr;
-    std::vector<Ref<GameObject>> tyres;
-    std::shared_ptr<Material> body, sticker, tyre;
 };
 
-// A display copy of a vehicle (body and wheels, no physics, sounds or effects) with its own tyre
-// material, sticker panels on both sides (`stickerMat`), a soft shadow and an exhaust that smokes.
-Display stageVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene, const std::string& stickerMat) {
+// A display copy of a vehicle (body and wheels, no physics, sounds or effects), dressed as in a run,
+// with a soft shadow and an exhaust that smokes.
+Display stageVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene) {
     Display d;
     GameObject* car = buildVehicle(desc, scene);
     std::vector<GameObject*> all = {car};
@@ -136,31 +172,9 @@ Display stageVehicle(const VehicleDesc& desc, GameObject* parent, Scene& scene, 
     car->setTag("Untagged");
     car->transform().setParent(&parent->transform(), false);
     car->transform().setLocalPosition(Vec3(0, 0.72f, 0));
-    const std::string n = std::to_string(desc.number);
+    static_cast<GarageDress&>(d) = dressVehicle(*car, desc);
     d.root = car;
-    d.tyre = asset<Material>("Garage/Tyre/" + n);
-    d.sticker = asset<Material>(stickerMat);
-    for (GameObject* g : all)
-        if (g->name() == "Tyre") {
-            g->getComponent<MeshRenderer>()->setSharedMaterial(d.tyre);
-            d.tyres.emplace_back(g);
-        }
-    GameObject* model = findChild(car, "Model");
-    GameObject* body = findChild(car, "CarMainBody");
-    if (!model || !body) throw std::runtime_error("garage: vehicle " + n + " has no Model/CarMainBody");
-    d.body = body->getComponent<MeshRenderer>()->sharedMaterial();
-    // The body's size in the model's frame: its mesh's bounds times its scale (a unit box scaled, or
-    // a modelled shape at its own size).
-    Vec3 size = body->transform().localScale();
-    Vec3 at = body->transform().localPosition();
-    if (auto* mf = body->getComponent<MeshFilter>(); mf && mf->mesh) {
-        const Bounds b = mf->mesh->bounds();
-        size = b.size() * body->transform().localScale();
-        at += b.center() * body->transform().localScale();
-    }
-    for (float side : {-1.0f, 1.0f})
-        solid(side < 0 ? "Sticker L" : "Sticker R", model, at + Vec3(side * (size.x * 0.5f + 0.012f), 0, 0), Vec3(0),
-              Vec3(0.01f, size.y * 0.8f, size.z * 0.78f), stickerMat, "box", false);
+    const Vec3 size = d.size;
     solid("Shadow", car, Vec3(0, -0.66f, 0), Vec3(0), Vec3(size.x * 1.9f, 1, size.z * 1.35f), "Garage/Shadow", "plane", false);
     GameObject* exhaust = node("Exhaust", car, Vec3(size.x * 0.3f, -0.35f, -size.z * 0.5f - 0.1f), false);
     exhaust->transform().setLocalEulerAngles(Vec3(-10, 180, 0));
@@ -350,7 +364,7 @@ GameObject* lockOverlay(GameObject* parent) {
 
 // The notice that the cash is short: pops in, stays, hides itself.
 GameObject* toast(GameObject* parent) {
-    GameObject* t = rect("NotEnoughCash", parent, kCentre, Vec2(0, 170), Vec2(560, 90), false);
+    GameObject* t = rect("NotEnoughCash", parent, kCentre, Vec2(0, -20), Vec2(560, 90), false);
     image(t, kStop, 0.95f);
     label(t, "Text", "NOT ENOUGH CASH!", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffffff)->wrap = false;
     auto* a = t->addComponent<Animator>();
@@ -420,18 +434,17 @@ Ui garageUi(game::GarageScreen& g, Scene& into, GameObject* script, const char* 
     // The upgrade dialog: the question, or the not-enough-cash box, and a cash video.
     GameObject* up = modal("UpgradePanal", ui.canvas, "UPGRADE", Vec2(820, 500), 0xe07a1a);
     GameObject* box = boxOf(up);
-    g.UpgradeText = label(box, "Question", "", 32, kCentre, Vec2(0, 90), Vec2(760, 100));
-    label(box, "Gain", "+10 SPEED   +10 POWER   +10 NITRO", 28, kCentre, Vec2(0, 20), Vec2(760, 50), TextAnchor::MiddleCenter, 0x7ae07a);
-    GameObject* ask = rect("UpgradeBox", box, kBottom, Vec2(0, 110), Vec2(760, 120));
+    g.UpgradeText = label(box, "Question", "", 32, kCentre, Vec2(0, 110), Vec2(760, 80));
+    label(box, "Gain", "+10 SPEED   +10 POWER   +10 NITRO", 28, kCentre, Vec2(0, 50), Vec2(760, 50), TextAnchor::MiddleCenter, 0x7ae07a);
+    GameObject* ask = rect("UpgradeBox", box, kBottom, Vec2(0, 170), Vec2(760, 110));
     button("YesButton", ask, kCentre, Vec2(170, 0), Vec2(280, 100), kGo, "UPGRADE", script, component, "Upgrade");
     button("NoButton", ask, kCentre, Vec2(-170, 0), Vec2(280, 100), kGrey, "NOT NOW", script, component, "UpgradePanalButton", Value(false));
     g.upgradebox = ask;
-    GameObject* shortBox = rect("CashBox", box, kBottom, Vec2(0, 110), Vec2(760, 120), false);
-    label(shortBox, "Text", "NOT ENOUGH CASH FOR THE UPGRADE YET.", 28, kTop, Vec2(0, 10), Vec2(740, 40), TextAnchor::MiddleCenter, 0xff9ab0);
-    button("OkButton", shortBox, kCentre, Vec2(-170, -25), Vec2(280, 90), kGrey, "OK", script, component, "UpgradePanalButton", Value(false));
+    GameObject* shortBox = rect("CashBox", box, kBottom, Vec2(0, 170), Vec2(760, 110), false);
+    label(shortBox, "Text", "NOT ENOUGH CASH FOR THE UPGRADE YET.", 28, kTop, Vec2(0, 20), Vec2(740, 40), TextAnchor::MiddleCenter, 0xff9ab0);
+    button("OkButton", shortBox, kCentre, Vec2(0, -25), Vec2(280, 90), kGrey, "OK", script, component, "UpgradePanalButton", Value(false));
     g.cashbox = shortBox;
-    g.freecash2 = videoButton("FreeCash", box, kBottom, Vec2(200, -10), Vec2(300, 96), "+1000$ FREE", true, ui.noVideo);
-    g.freecash2->getComponent<RectTransform>()->anchoredPosition();
+    g.freecash2 = videoButton("FreeCash", box, kBottom, Vec2(0, 62), Vec2(300, 96), "+1000$ FREE", true, ui.noVideo);
     g.freecash2->setActive(false);
     g.UpgradePanal = up;
     return ui;
@@ -575,7 +588,7 @@ void buildSelectionScene(const Catalogue& c, Scene& into) {
         const VehicleDesc& d = vehicleDesc(c, "vehicle", v);
         GameObject* spot = node("Pos" + std::to_string(v), st.turntable);
         bs->vehicalPos.emplace_back(&spot->transform());
-        Display disp = stageVehicle(d, st.turntable, into, "Garage/Sticker/" + std::to_string(v));
+        Display disp = stageVehicle(d, st.turntable, into);
         disp.root->setActive(false);
         bs->myVehicles.emplace_back(disp.root);
         bs->carExhaustparticles.emplace_back(findChild(disp.root, "Exhaust"));
@@ -671,7 +684,7 @@ void buildSuperSelectionScene(const Catalogue& c, Scene& into) {
         const std::string n = std::to_string(d.number);
         GameObject* spot = node("Pos" + std::to_string(k), st.turntable);
         sm->vehicalPos.emplace_back(&spot->transform());
-        Display disp = stageVehicle(d, st.turntable, into, "Garage/Skin/" + n);
+        Display disp = stageVehicle(d, st.turntable, into);
         disp.root->setActive(false);
         sm->myVehicles.emplace_back(disp.root);
         sm->carExhaustparticles.emplace_back(findChild(disp.root, "Exhaust"));

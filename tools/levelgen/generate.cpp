@@ -187,7 +187,10 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     for (const VehicleDesc& v : cat.vehicles) {
         Scene scene("Vehicle", false);
         GameObject* root = buildVehicle(v, scene);
-        if (v.kind == "vehicle" || v.kind == "super") equipForTrack(*root);
+        if (v.kind == "vehicle" || v.kind == "super") {
+            equipForTrack(*root);
+            dressVehicle(*root, v);   // the garage's tyres and stickers ride along
+        }
         writeChecked((fs::path(o.outDir) / (v.resourcePath() + ".json")).string(), writePrefabText(*root), true);
         clearScene(scene);
     }
