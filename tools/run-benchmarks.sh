@@ -35,14 +35,19 @@ if [ -x "$exe" ]; then
   biggest=${biggest%.json}
   drives=("jungle-20 2 20")
   [ -n "$biggest" ] && drives+=("pack-$biggest $((biggest / 10)) $biggest")
+  # Each drive twice, in the full look and in the old flat style, one after the other, so that a
+  # regression of the look shows as a ratio whatever else the machine is doing.
   for d in "${drives[@]}"; do
     read -r name mode level <<<"$d"
-    echo "=== drive $name (mode $mode, level $level, $frames frames)"
-    if ! MESA_GLES_VERSION_OVERRIDE=3.0 SDL_AUDIODRIVER=dummy "${runner[@]}" "$exe" --bench-frames "$frames" \
-         --set debug.mode="$mode" --set debug.level="$level" 2>"$out/drive-$name.log" | tee "$out/drive-$name.txt"; then
-      echo "driving benchmark $name failed (see $out/drive-$name.log)" >&2
-      status=1
-    fi
+    for style in full flat; do
+      echo "=== drive $name (mode $mode, level $level, $frames frames, $style style)"
+      if ! MESA_GLES_VERSION_OVERRIDE=3.0 SDL_AUDIODRIVER=dummy "${runner[@]}" "$exe" --bench-frames "$frames" \
+           --set debug.mode="$mode" --set debug.level="$level" --set render.style="$style" \
+           2>"$out/drive-$name-$style.log" | tee "$out/drive-$name-$style.txt"; then
+        echo "driving benchmark $name ($style) failed (see $out/drive-$name-$style.log)" >&2
+        status=1
+      fi
+    done
   done
 else
   echo "no game executable at $exe: the driving benchmarks are left out" >&2
@@ -89,15 +94,24 @@ over() { awk -v v="$1" -v t="$target_mb" 'BEGIN { if (v + 0 > t + 0) print "OVER
 
 if [ ${#drives[@]} -gt 0 ]; then
   echo
-  echo "Driving (bot at the wheel, $frames frames after 60 of warm-up)"
+  echo "Driving (bot at the wheel, $frames frames after 60 of warm-up; full look, then the flat style)"
   for d in "${drives[@]}"; do
     read -r name _ <<<"$d"
-    line=$(grep -h '^window-bench' "$out/drive-$name.txt" 2>/dev/null || true)
-    if [ -z "$line" ]; then printf "%-16s no figures\n" "$name"; status=1; continue; fi
-    fig() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
-    printf "%-16s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB %s\n" "$name" \
-      "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)" \
-      "$(over "$(fig peakRssMB)")"
+    declare -A fps=()
+    for style in full flat; do
+      line=$(grep -h '^window-bench' "$out/drive-$name-$style.txt" 2>/dev/null || true)
+      if [ -z "$line" ]; then printf "%-16s %-5s no figures\n" "$name" "$style"; status=1; continue; fi
+      fig() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
+      fps[$style]=$(fig fps)
+      printf "%-16s %-5s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB %s\n" "$name" "$style" \
+        "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)" \
+        "$(over "$(fig peakRssMB)")"
+    done
+    if [ -n "${fps[full]:-}" ] && [ -n "${fps[flat]:-}" ]; then
+      awk -v a="${fps[full]}" -v b="${fps[flat]}" -v n="$name" \
+        'BEGIN { if (b > 0) printf "%-16s full / flat fps ratio %.2f\n", n, a / b }'
+    fi
+    unset fps
   done
 fi
 if [ -n "$headless_peak" ]; then

@@ -561,25 +561,18 @@ int WindowApp::runBenchmark() {
             return 1;
         }
     }
+    // Every frame advances the game by the same 1/60 s, so two runs (the full look and the flat style)
+    // see the same frames of the same drive whatever their speed, and their figures compare.
+    constexpr float kStep = 1.0f / 60.0f;
     const int warmup = 60;
-    auto last = Clock::now();
-    for (int i = 0; i < warmup && !p.host->shouldStop(); ++i) {
-        const auto now = Clock::now();
-        frame(std::chrono::duration<float>(now - last).count());
-        last = now;
-    }
+    for (int i = 0; i < warmup && !p.host->shouldStop(); ++i) frame(kStep);
     p.stats.clear();
     // How far the car went while measured: a driven run shows it moving, a stalled one does not.
     GameObject* car = playerVehicle();
     const Vec3 from = car ? car->transform().position() : Vec3(0);
     const auto start = Clock::now();
-    last = start;
     int frames = 0;
-    for (; frames < window_.benchFrames && !p.host->shouldStop(); ++frames) {
-        const auto now = Clock::now();
-        frame(std::chrono::duration<float>(now - last).count());
-        last = now;
-    }
+    for (; frames < window_.benchFrames && !p.host->shouldStop(); ++frames) frame(kStep);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     car = playerVehicle();
     const double driven = car ? double(glm::length(car->transform().position() - from)) : 0.0;

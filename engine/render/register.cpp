@@ -8,6 +8,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
 
 namespace engine {
 
@@ -32,6 +33,8 @@ void registerRenderTypes() {
     Reflection::registerClass<Light, Behaviour>("Light");
     Reflection::registerClass<ParticleSystem, Behaviour>("ParticleSystem");
     Reflection::registerClass<TrailRenderer, Behaviour>("TrailRenderer");
+    Reflection::registerClass<WorldLook, Behaviour>("WorldLook");
+    Reflection::registerClass<ContactShadow, Behaviour>("ContactShadow");
     Reflection::registerClass<RenderSettings>("RenderSettings");
 }
 

@@ -45,6 +45,10 @@ void RenderWorld::add(ParticleSystem* p) { addOnce(particles_, p); }
 void RenderWorld::remove(ParticleSystem* p) { removeFrom(particles_, p); }
 void RenderWorld::add(TrailRenderer* t) { addOnce(trails_, t); }
 void RenderWorld::remove(TrailRenderer* t) { removeFrom(trails_, t); }
+void RenderWorld::add(WorldLook* l) { addOnce(looks_, l); }
+void RenderWorld::remove(WorldLook* l) { removeFrom(looks_, l); }
+void RenderWorld::add(ContactShadow* s) { addOnce(shadows_, s); }
+void RenderWorld::remove(ContactShadow* s) { removeFrom(shadows_, s); }
 
 void RenderWorld::lateFrame() {
     const float scaled = Time::deltaTime(), unscaled = Time::unscaledDeltaTime();

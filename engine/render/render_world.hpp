@@ -1,5 +1,6 @@
 #pragma once
-// What there is to draw: the enabled cameras, lights, mesh renderers, particle systems and trails of the
+// What there is to draw: the enabled cameras, lights, mesh renderers, particle systems, trails, world
+// looks and contact shadows of the
 // running engine, each list in the order its members were enabled. Components join when enabled and leave
 // when disabled (which also happens before they are destroyed), so the lists never hold a dead one.
 // Once a frame, after lateUpdate, the world advances particles and trails, so they see where everything
@@ -13,6 +14,8 @@ class Light;
 class MeshRenderer;
 class ParticleSystem;
 class TrailRenderer;
+class WorldLook;
+class ContactShadow;
 
 class RenderWorld {
 public:
@@ -29,6 +32,8 @@ public:
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
     const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
     const std::vector<TrailRenderer*>& trails() const { return trails_; }
+    const std::vector<WorldLook*>& looks() const { return looks_; }
+    const std::vector<ContactShadow*>& contactShadows() const { return shadows_; }
 
     // ---- used by the components ----
     void add(Camera* c);
@@ -41,6 +46,10 @@ public:
     void remove(ParticleSystem* p);
     void add(TrailRenderer* t);
     void remove(TrailRenderer* t);
+    void add(WorldLook* l);
+    void remove(WorldLook* l);
+    void add(ContactShadow* s);
+    void remove(ContactShadow* s);
 
 private:
     void lateFrame();
@@ -49,6 +58,8 @@ private:
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleSystem*> particles_;
     std::vector<TrailRenderer*> trails_;
+    std::vector<WorldLook*> looks_;
+    std::vector<ContactShadow*> shadows_;
     int hook_ = 0;
 };
 

@@ -68,6 +68,9 @@ inline constexpr int kCount = 7;
 namespace Vehicles {
 inline constexpr int kGarageCount = 12;
 inline constexpr int kSuperCarOffset = 15;
+// The size a vehicle comes back at after a crash, which is the size its content is built at, so a
+// respawn changes nothing a player sees: 1 for vehicles 3 and 4, 0.7 for every other.
+inline constexpr float crashScale(int vehicle) { return vehicle == 3 || vehicle == 4 ? 1.0f : 0.7f; }
 } // namespace Vehicles
 
 } // namespace game

@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "engine/io/assets.hpp"
+#include "engine/render/icons.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/mesh_shapes.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/image.hpp"
 #include "game/content/garage_assets.hpp"
@@ -165,15 +167,6 @@ const std::map<std::string, MaterialMaker>& materialMakers() {
     return makers;
 }
 
-std::shared_ptr<Mesh> unitMesh(std::string_view shape) {
-    if (shape == "box") return Mesh::box(Vec3(1));
-    if (shape == "wedge") return Mesh::wedge(Vec3(1));
-    if (shape == "cylinder") return Mesh::cylinder(0.5f, 1.0f, 16);
-    if (shape == "sphere") return Mesh::sphere(0.5f, 16, 10);
-    if (shape == "plane") return Mesh::plane(1.0f, 1.0f, 1);
-    return nullptr;
-}
-
 } // namespace
 
 const std::vector<std::string>& namedMaterialPaths() {
@@ -198,8 +191,9 @@ void registerContentAssets() {
     registerGarageAssets();
     Assets::registerLoader(Mesh::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
         if (!path.starts_with("Meshes/")) return nullptr;
-        auto m = unitMesh(std::string_view(path).substr(7));
-        if (!m) throw std::runtime_error("no shape \"" + path.substr(7) + "\" (box, wedge, cylinder, sphere, plane)");
+        std::string err;
+        auto m = shapes::byName(std::string_view(path).substr(7), err);
+        if (!m) throw std::runtime_error(err);
         m->name = path;
         return m;
     });
@@ -245,6 +239,17 @@ void registerContentAssets() {
     });
     // Portraits: a disc-like badge in the opponent's colour over a dark tile.
     Assets::registerLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
+        // The heads-up display's icons (engine/render/icons.hpp); the dial's are its upper half.
+        if (path.starts_with("Sprites/Icons/")) {
+            const std::string name = path.substr(14);
+            auto tex = icons::make(name);
+            if (!tex) throw std::runtime_error("no icon \"" + name + "\" (" + icons::knownNames() + ")");
+            auto sprite = std::make_shared<Sprite>();
+            sprite->texture = tex;
+            const bool half = name == "dial" || name == "dialTicks";
+            sprite->rect = UiRect{Vec2(0, half ? 64 : 0), Vec2(128)};
+            return sprite;
+        }
         if (auto picture = paintPicture(path)) {
             auto sprite = std::make_shared<Sprite>();
             sprite->texture = picture;

@@ -46,7 +46,7 @@ Routine MainScript::carCrashFun() {
     if (Rigidbody* rb = playerBody()) rb->setAngularDrag(DataStorage::Current_Mode() == Mode::Derby ? 10.0f : 0.5f);
     if (Player) {
         Tween::cancel(Player.get());
-        Player->transform().setLocalScale(Vec3(vehicle == 3 || vehicle == 4 ? 1.0f : 0.7f));
+        Player->transform().setLocalScale(Vec3(Vehicles::crashScale(vehicle)));
     }
     if (Rigidbody* rb = playerBody()) rb->setIsKinematic(false);
     if (!runOver()) {

@@ -14,15 +14,18 @@
 #include "engine/core/scene_event.hpp"
 #include "engine/io/resources.hpp"
 #include "engine/io/scene_file.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/common/numbering.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
@@ -129,6 +132,40 @@ TEST_F(Generated, ButtonsAreThumbSized) {
     EXPECT_GT(buttons, 20);
 }
 
+// The driving controls show drawn icons (never told apart by colour alone) that take no touches, and
+// the speed shows on a dial that the speed bar's fill sweeps.
+TEST_F(Generated, HudControlsShowIconsThatTakeNoTouches) {
+    loadScene("GamePlay");
+    auto find = [&](const std::string& name) -> GameObject* {
+        GameObject* found = nullptr;
+        for (GameObject* root : staging.rootObjects())
+            root->visit([&](GameObject& g) {
+                if (!found && g.name() == name && g.transform().parent() &&
+                    g.transform().parent()->gameObject().name() == "GamePlayScreen")
+                    found = &g;
+                return found != nullptr;
+            });
+        return found;
+    };
+    for (const char* name : {"Left", "Right", "Gas", "Brake", "HandBrake", "NitroButton", "PauseButton", "Respawn", "RewardVideo"}) {
+        GameObject* control = find(name);
+        ASSERT_NE(control, nullptr) << name;
+        Transform* icon = control->transform().find("Icon");
+        ASSERT_NE(icon, nullptr) << name;
+        auto* im = icon->gameObject().getComponent<Image>();
+        ASSERT_NE(im, nullptr) << name;
+        EXPECT_NE(im->sprite, nullptr) << name;
+        EXPECT_FALSE(im->raycastTarget) << name << ": the icon would take the control's touches";
+    }
+    GameObject* speed = find("Speed");
+    ASSERT_NE(speed, nullptr);
+    auto* bar = speed->transform().find("SpeedBar")->gameObject().getComponent<Image>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->type, ImageType::Filled);
+    EXPECT_EQ(bar->fillMethod, FillMethod::Radial180);
+    EXPECT_NE(bar->sprite, nullptr);
+}
+
 TEST_F(Generated, LoadingSceneHasItsBar) {
     loadScene("Loading");
     game::LoadingScene* ls = nullptr;
@@ -160,9 +197,20 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
         EXPECT_NE(t->getComponent<Rigidbody>(), nullptr);
         const levelgen::VehicleTuning tune = levelgen::tuningFor(v);
         EXPECT_FLOAT_EQ(vc->maxspeed, tune.maxspeed) << v.resourcePath();
-        EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque) << v.resourcePath();
+        // Torque through wheels of the vehicle's size (the player's are built at the crash rule's).
+        const float k = t->transform().localScale().x;
+        EXPECT_FLOAT_EQ(vc->engineTorque, tune.engineTorque * k) << v.resourcePath();
         EXPECT_EQ(vc->wheels.size(), 4u);
         for (const auto& w : vc->wheels) EXPECT_TRUE(w.visual) << v.resourcePath() << ": each wheel has its visual";
+        // A soft shadow where the wheels touch the road (their lowest point at rest), as wide as the body.
+        Transform* shadow = t->transform().find("ContactShadow");
+        ASSERT_NE(shadow, nullptr) << v.resourcePath();
+        auto* cs = shadow->gameObject().getComponent<ContactShadow>();
+        ASSERT_NE(cs, nullptr) << v.resourcePath();
+        const WheelSettings& w0 = vc->wheels[0];
+        EXPECT_NEAR(shadow->localPosition().y * k, w0.position.y - vc->suspensionRestLength - w0.radius, 0.06f) << v.resourcePath();
+        EXPECT_GT(cs->size.x, 1.5f);
+        EXPECT_GT(cs->size.y, cs->size.x);
         if (v.kind == "vehicle") topSpeeds.insert(vc->maxspeed);
     }
     EXPECT_GE(topSpeeds.size(), 8u) << "the garage's vehicles differ";
@@ -172,6 +220,40 @@ TEST_F(Generated, VehiclesCarryWhatTheGameLooksUp) {
     fast.speed = 80;
     slow.mass = fast.mass = 1500;
     EXPECT_LT(levelgen::tuningFor(slow).maxspeed, levelgen::tuningFor(fast).maxspeed);
+}
+
+// A crash brings the player's vehicle back at the crash rule's size; the templates are built at that
+// size, wheels and all: each tyre is drawn where its physical wheel is and as big, so neither the
+// first start nor a respawn shows wheels sticking out of the body.
+TEST_F(Generated, PlayerVehiclesAreBuiltAtTheSizeACrashBringsThemBackAt) {
+    const levelgen::Catalogue cat = levelgen::readCatalogue(SKYRAMP_CONTENT_SRC);
+    int scaled = 0, whole = 0;
+    for (const levelgen::VehicleDesc& v : cat.vehicles) {
+        if (v.kind != "vehicle" && v.kind != "super") continue;
+        std::string err;
+        GameObject* t = Resources::load(v.resourcePath(), err);
+        ASSERT_NE(t, nullptr) << v.resourcePath() << ": " << err;
+        const float k = game::Vehicles::crashScale(v.number);
+        EXPECT_FLOAT_EQ(t->transform().localScale().x, k) << v.resourcePath();
+        (k < 1 ? scaled : whole)++;
+        auto* vc = t->getComponent<VehicleController>();
+        ASSERT_NE(vc, nullptr);
+        for (const WheelSettings& w : vc->wheels) {
+            ASSERT_TRUE(w.visual);
+            // At rest the wheel hangs the suspension's length below its top.
+            const Vec3 drawn = t->transform().rotation() * (w.visual->position() - t->transform().position());
+            const Vec3 physical = w.position - Vec3(0, vc->suspensionRestLength, 0);
+            EXPECT_LT(glm::length(drawn - physical), 0.02f) << v.resourcePath() << ": " << w.visual->gameObject().name();
+            Transform* tyre = w.visual->find("Tyre");
+            ASSERT_NE(tyre, nullptr);
+            auto* mf = tyre->gameObject().getComponent<MeshFilter>();
+            ASSERT_TRUE(mf && mf->mesh);
+            EXPECT_NEAR(mf->mesh->bounds().max.x * tyre->lossyScale().x, w.radius, 0.02f)
+                << v.resourcePath() << ": tyre and wheel differ in size";
+        }
+    }
+    EXPECT_EQ(whole, 2) << "vehicles 3 and 4 keep their full size";
+    EXPECT_GT(scaled, 10);
 }
 
 TEST_F(Generated, InstalledAndPackLevelsAreWhereTheGameLooks) {

@@ -6,6 +6,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "tools/levelgen/check.hpp"
+#include "tools/levelgen/world_looks.hpp"
+#include "engine/render/world_look.hpp"
 
 using namespace levelgen;
 using namespace engine;
@@ -226,3 +228,31 @@ end
 }
 
 } // namespace
+
+// Each look of the level language gives its levels the world's look: the jungle and the floating
+// sci-fi world their own skies, the ramp levels the sky the game picks for the world; a ground far
+// off only where the world has one.
+TEST_F(Builder, EachLookDressesItsLevelsWithTheWorldsLook) {
+    struct Case {
+        const char* look;
+        int mode;
+        bool ownSky, ground;
+    };
+    for (const Case c : {Case{"city", 0, false, true}, Case{"dragon", 1, false, true}, Case{"jungle", 2, true, true},
+                         Case{"stunt", 3, true, true}, Case{"scifi", 4, true, false}}) {
+        const std::string text = "mode " + std::to_string(c.mode) + " look " + c.look + "\nlevel " +
+                                 std::to_string(c.mode * 10 + 4) + " time=90 reward=1\n start\n straight 30\n finish\nend\n";
+        GameObject* level = build(text.c_str());
+        GameObject* scenery = child(level, "Scenery");
+        ASSERT_NE(scenery, nullptr) << c.look;
+        auto* look = scenery->getComponent<WorldLook>();
+        ASSERT_NE(look, nullptr) << c.look;
+        EXPECT_EQ(look->ownSky, c.ownSky) << c.look;
+        EXPECT_EQ(look->ground, c.ground) << c.look;
+        EXPECT_GT(look->fogDensity, 0.0f) << c.look;
+        EXPECT_LT(look->fogDensity, 0.006f) << c.look << ": the haze would hide the next jump";
+    }
+    GameObject* holder = GameObject::create("Holder");
+    EXPECT_THROW(addWorldLook(*holder, "moon"), std::invalid_argument);
+    for (const std::string& name : worldLookNames()) EXPECT_NO_THROW(addWorldLook(*holder, name)) << name;
+}

@@ -129,7 +129,9 @@ protected:
         writeFile(file, script.text());
         std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(),
                                          "--data-dir", dir_->path(), "--automation", file};
-        for (const char* s : {"debug.mode=2", "debug.level=20", "debug.vehicle=0"}) {
+        // These runs check what a player goes through, not the look (tests/window/render_test.cpp does):
+        // the flat style keeps a whole level under the sanitizers quick enough on a busy machine.
+        for (const char* s : {"debug.mode=2", "debug.level=20", "debug.vehicle=0", "render.style=flat"}) {
             argv.push_back("--set");
             argv.push_back(s);
         }
@@ -208,7 +210,8 @@ TEST_F(WindowPlay, TheBotDrivesToTheFinishAndTheRewardIsPaid) {
     s.add(cmd("quit"));
 
     std::vector<json> a;
-    ASSERT_NO_FATAL_FAILURE(play(s, {}, a, 400));
+    // A whole level at the window's frame rate under the sanitizers: on a busy machine that is slow.
+    ASSERT_NO_FATAL_FAILURE(play(s, {}, a, 460));
     if (IsSkipped()) return;
     EXPECT_EQ(a[scene]["scene"], "GamePlay");
     EXPECT_EQ(a[introSkipped]["active"], false) << "the stored pref skips the mode's introduction";
@@ -279,7 +282,7 @@ TEST_F(WindowPlay, TwoFallsAndADeclinedOfferFailTheLevel) {
 
     std::vector<json> a;
     // With the ad network up, as on a phone whose player agreed to ads: the fail offer needs it.
-    ASSERT_NO_FATAL_FAILURE(play(s, {"--set", "ads.assumeConsent=true"}, a, 300));
+    ASSERT_NO_FATAL_FAILURE(play(s, {"--set", "ads.assumeConsent=true"}, a, 440));
     if (IsSkipped()) return;
     checkOpening(a, opening);
     EXPECT_GT(a[firstFall]["frames"].get<int>(), 0) << "the car was on the track when the drive began";

@@ -19,6 +19,8 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/render/world_look.hpp"
+#include "engine/platform/settings.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -69,9 +71,11 @@ protected:
         l->intensity = intensity;
         return l;
     }
+    // Matte: the colour shows as it is, without the sun's highlight.
     static std::shared_ptr<Material> lit(Color c) {
         auto m = std::make_shared<Material>("Lit");
         m->setColor(c);
+        m->setFloat("_Glossiness", 0.0f);
         return m;
     }
     GameObject* box(std::shared_ptr<Material> m, Vec3 pos = Vec3(0), Vec3 size = Vec3(2)) {
@@ -290,9 +294,10 @@ TEST_F(GlScene, DetailAndEmissionMapsModulateUnderTheirMasks) {
         float emissionMap;  // grey of the emission map (the emission colour is red)
         int expectR, expectG;
     };
-    // White in full sun is 255; a detail of 0.25 under a full mask halves it; the emission adds red.
+    // White in full sun is 255; a detail of 0.25 under a full mask halves it; the emission adds red
+    // (light adds up in linear terms: half a white and an emission of 0.5 make 0.707 of full red).
     for (const Case c : {Case{0.25f, 1.0f, 0.0f, 128, 128}, Case{0.25f, 0.0f, 0.0f, 255, 255},
-                         Case{0.25f, 1.0f, 1.0f, 255, 128}}) {
+                         Case{0.25f, 1.0f, 1.0f, 180, 128}}) {
         auto m = lit(Color(1, 1, 1));
         m->setTexture("_DetailAlbedoMap", Texture::create(1, 1, Color(c.detail, c.detail, c.detail)));
         m->setTexture("_DetailMask", Texture::create(1, 1, Color(1, 1, 1, c.mask)));
@@ -499,4 +504,131 @@ TEST_F(GlScene, ALowerResolutionIsStretchedToTheWindow) {
     EXPECT_GT(at(img, W / 2 + 10, H / 2 + 10).r, 200);
     EXPECT_GT(at(img, 20, 20).g, 250);   // the UI still covers the top-left quarter
     EXPECT_EQ(at(img, 20, 100).g, 0);
+}
+
+// ---- the full look: highlights, the world's haze and sky, contact shadows, the flat style ----
+
+namespace {
+
+void setSetting(const char* key, const char* value) {
+    std::string err;
+    ASSERT_TRUE(Settings::current().set(key, Value(std::string(value)), err)) << err;
+}
+
+// Distance between two colours, in 0..255 units per channel.
+int apart(const Rgb& a, const Rgb& b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+} // namespace
+
+TEST_F(GlScene, GlossySurfacesCatchTheSunsHighlightExceptInTheFlatStyle) {
+    camera();
+    sun();
+    auto glossy = lit(Color(1, 0, 0));
+    glossy->setFloat("_Glossiness", 1.0f);
+    box(glossy);
+    // Seen along the sun's own direction, the face sends the highlight straight back.
+    Rgb c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.r, 240);
+    EXPECT_GT(c.g, 60) << "no highlight";
+    setSetting("render.style", "flat");
+    c = at(frame(), W / 2, H / 2);
+    EXPECT_GT(c.r, 240);
+    EXPECT_LT(c.g, 10) << "the flat style has no highlight";
+    setSetting("render.style", "full");
+}
+
+// A camera 6 m above an endless brown plain, looking at the horizon, under a look with its own sky.
+class GlWorld : public GlScene {
+protected:
+    void SetUp() override {
+        GlScene::SetUp();
+        if (IsSkipped()) return;
+        RenderSettings::setAmbientIntensity(1);
+        cam = camera(Vec3(0, 6, 0), Vec3(0, 6, 10));
+        cam->clearFlags = CameraClearFlags::Skybox;
+        cam->farClipPlane = 3000;
+        Light* l = sun();
+        l->transform().setLocalEulerAngles(Vec3(50, 0, 0));
+        auto* g = GameObject::create("World");
+        look = g->addComponent<WorldLook>();
+        look->ownSky = true;
+        look->skyTop = Color(0.2f, 0.4f, 0.9f);
+        look->skyHorizon = Color(0.85f, 0.88f, 0.95f);
+        look->groundColor = Color(0.45f, 0.3f, 0.15f);
+        look->hillHeight = 0;
+        look->clouds = 0;
+        auto* ground = GameObject::create("Ground");
+        ground->addComponent<MeshFilter>()->mesh = Mesh::plane(1200, 1200, 1);
+        ground->addComponent<MeshRenderer>()->setSharedMaterial(lit(look->groundColor));
+    }
+    Camera* cam = nullptr;
+    WorldLook* look = nullptr;
+};
+
+TEST_F(GlWorld, TheHazeTurnsFarGroundTowardsTheSkyAndMeetsItAtTheHorizon) {
+    const RgbaImage img = frame();
+    const Rgb sky{int(0.85f * 255), int(0.88f * 255), int(0.95f * 255)};
+    const Rgb near = at(img, W / 2, H - 2), far = at(img, W / 2, H / 2 + 3);
+    EXPECT_LT(apart(far, sky), apart(near, sky) - 60) << "far ground is no nearer the sky colour than near ground";
+    // Either side of the horizon line: the hazed ground a kilometre out and the sky.
+    const Rgb below = at(img, W / 2, H / 2 + 1), above = at(img, W / 2, H / 2 - 2);
+    EXPECT_LT(apart(above, below), 30) << "a seam at the horizon";
+    EXPECT_LT(apart(above, sky), 30);
+    // Without haze the far ground keeps its own colour (it is the same plain, 600 m out).
+    look->fogDensity = 0;
+    setSetting("render.quality", "high");
+    const Rgb clear = at(frame(), W / 2, H / 2 + 3);
+    EXPECT_GT(apart(clear, sky), apart(far, sky) + 40);
+    setSetting("render.quality", "medium");
+}
+
+TEST_F(GlWorld, HillsAndCloudsShowOnlyWhereTheLookAsksForThem) {
+    // Just above the horizon the sky is the horizon's colour until hills stand there.
+    const Rgb bare = at(frame(), W / 2, H / 2 - 4);
+    look->hillHeight = 8;
+    const Rgb hills = at(frame(), W / 2, H / 2 - 4);
+    EXPECT_GT(apart(bare, hills), 30);
+    // Looking up: clouds change much of the sky, in patches (not a uniform tint).
+    cam->transform().lookAt(Vec3(0, 20, 10));
+    const RgbaImage clear = frame();
+    look->clouds = 0.8f;
+    const RgbaImage cloudy = frame();
+    int changed = 0, total = 0;
+    for (int y = 0; y < H / 2; y += 2)
+        for (int x = 0; x < W; x += 2, ++total) changed += apart(at(clear, x, y), at(cloudy, x, y)) > 30;
+    EXPECT_GT(changed, total / 10);
+    EXPECT_LT(changed, total * 19 / 20);
+}
+
+TEST_F(GlWorld, AContactShadowDarkensTheGroundUnderItAndNotBesideIt) {
+    cam->transform().setPosition(Vec3(0, 8, -8));
+    cam->transform().lookAt(Vec3(0));
+    auto* car = GameObject::create("Car");
+    auto* cs = GameObject::create("ContactShadow", &car->transform())->addComponent<ContactShadow>();
+    cs->size = Vec2(2, 4);
+    cs->transform().setLocalPosition(Vec3(0, 0.02f, 0));
+    const RgbaImage img = frame();
+    const Rgb under = at(img, W / 2, H / 2), beside = at(img, W / 2 + 70, H / 2);
+    EXPECT_LT(under.r + under.g + under.b, (beside.r + beside.g + beside.b) * 6 / 10);
+    // Hidden with its object.
+    car->setActive(false);
+    const Rgb gone = at(frame(), W / 2, H / 2);
+    EXPECT_LT(apart(gone, beside), 20);
+}
+
+TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
+    auto* far = box(lit(Color(1, 0, 0)), Vec3(0, 6, 500), Vec3(20));
+    (void)far;
+    setSetting("render.quality", "low");   // 350 m
+    frame();
+    EXPECT_EQ(renderer.counters().culled, 1);
+    setSetting("render.quality", "high");   // 1500 m
+    frame();
+    EXPECT_EQ(renderer.counters().culled, 0);
+    // A scene without a look draws as far as its camera sees.
+    setSetting("render.quality", "low");
+    look->gameObject().setActive(false);
+    frame();
+    EXPECT_EQ(renderer.counters().culled, 0);
+    setSetting("render.quality", "medium");
 }

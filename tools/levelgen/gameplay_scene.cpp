@@ -1,3 +1,5 @@
+#include "tools/levelgen/hud_icons.hpp"
+#include "tools/levelgen/world_looks.hpp"
 #include "tools/levelgen/gameplay_scene.hpp"
 
 #include <sstream>
@@ -33,7 +35,10 @@
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/resume_time.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
+#include "game/modes/secret_timer.hpp"
+#include "game/modes/set_surprise_level.hpp"
 #include "tools/levelgen/check.hpp"
+#include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
@@ -48,6 +53,7 @@ namespace {
 
 void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
     GameObject* env = node("AreenaEnv", sceneRoot, Vec3(0), false);
+    addWorldLook(*env, "arena");
     const float h = a.size * 0.5f;
     solid("Ground", env, Vec3(0, -0.5f, 0), Vec3(0), Vec3(a.size, 1, a.size), "Materials/StuntRoad");
     for (int i = 0; i < 4; ++i) {
@@ -268,6 +274,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ms->OpponentStartingPos = &opp->transform();
     GameObject* secret = node("SecretThings", world);
     for (int i = 0; i < 3; ++i) ms->SecretThings.push_back(node("Secret " + std::to_string(i), secret, Vec3(0), false));
+    GameObject::create("SurpriseLevel", into)->addComponent<game::SetSurpriseLevel>();
 
     // ---- vehicles ----
     int maxVehicle = 0;
@@ -420,25 +427,39 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ui.GamePlayScreen = hud;
     GameObject* timeUi = rect("TimeUi", hud, kTopLeft, Vec2(150, -50), Vec2(260, 80));
     image(timeUi, kPanel, 0.7f);
-    ui.TimeText = label(timeUi, "TimeText", "00:00", 48);
+    ui.TimeText = label(timeUi, "TimeText", "00:00", 48, kStretch, Vec2(24, 0), Vec2(-48, 0));
+    const Anchor left{{0, 0.5f}, {0, 0.5f}};
+    hudIcon(timeUi, "clock", left, Vec2(36, 0), Vec2(52));
     ms->TimeUi = timeUi;
+    // The secret mode's countdown under the bars while it runs.
+    ms->SecretThings[1] = secretTimerLabel("SecretCountdown", hud, kTopLeft, Vec2(150, -192), "SECRET MODE IN", 0.75f);
+    ms->SecretThings[1]->getComponent<game::SecretTimerLabel>()->hideWhenOpen = true;
     GameObject* health = rect("Health", hud, kTopLeft, Vec2(150, -112), Vec2(260, 26));
     image(health, 0x000000, 0.6f);
     auto* hb = image(rect("HealthBar", health, kStretch, Vec2(0), Vec2(-6, -6)), 0x3ae05a);
     hb->type = ImageType::Filled;
     ui.HealthBar = hb;
-    GameObject* speedBox = rect("Speed", hud, kTopLeft, Vec2(150, -146), Vec2(260, 20));
-    image(speedBox, 0x000000, 0.6f);
-    auto* sb = image(rect("SpeedBar", speedBox, kStretch, Vec2(0), Vec2(-6, -6)), 0x28c8ff);
+    // The speed dial, bottom centre between the thumbs: a half ring that fills from the left as the
+    // speed rises, over a dark ring with its marks.
+    GameObject* speedBox = rect("Speed", hud, kBottom, Vec2(0, 72), Vec2(250, 125));
+    image(speedBox, 0x000000, 0.55f)->sprite = asset<Sprite>("Sprites/Icons/dial");
+    auto* sb = image(rect("SpeedBar", speedBox, kStretch, Vec2(0), Vec2(0)), 0x28c8ff);
+    sb->sprite = asset<Sprite>("Sprites/Icons/dial");
     sb->type = ImageType::Filled;
+    sb->fillMethod = FillMethod::Radial180;
+    sb->fillOrigin = 0;
+    hudIcon(speedBox, "dialTicks", kStretch, Vec2(0), Vec2(0));
+    label(speedBox, "Caption", "SPEED", 22, kBottom, Vec2(0, 18), Vec2(160, 30));
     sb->setFillAmount(0);
     ui.SpeedBar = sb;
     GameObject* cashBox = rect("Cash", hud, kTopRight, Vec2(-150, -50), Vec2(260, 80));
     image(cashBox, kPanel, 0.7f);
-    ui.TotalCash = label(cashBox, "TotalCash", "0$", 44, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffd23a);
+    ui.TotalCash = label(cashBox, "TotalCash", "0$", 44, kStretch, Vec2(28, 0), Vec2(-56, 0), TextAnchor::MiddleCenter, 0xffd23a);
+    hudIcon(cashBox, "cash", left, Vec2(38, 0), Vec2(60), 0xffd23a);
     GameObject* coins = rect("CoinsCount", hud, kTopRight, Vec2(-150, -126), Vec2(200, 60), false);
     image(coins, kPanel, 0.7f);
-    ms->CoinsCountText = label(coins, "CoinsCountText", "0", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
+    ms->CoinsCountText = label(coins, "CoinsCountText", "0", 40, kStretch, Vec2(22, 0), Vec2(-44, 0), TextAnchor::MiddleCenter, 0xffc61a);
+    hudIcon(coins, "coin", left, Vec2(32, 0), Vec2(46), 0xffc61a);
     ms->CoinsCount = coins;
     GameObject* coinPop = rect("CoinPopup", hud, kTopRight, Vec2(-150, -190), Vec2(160, 50));
     label(coinPop, "Text", "+1", 40, kStretch, Vec2(0), Vec2(0), TextAnchor::MiddleCenter, 0xffc61a);
@@ -458,7 +479,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
         ms->coinText->states.push_back(state);
     }
     ms->coinText->setEnabled(false);
-    button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "II", ctrl, "MainScript", "PauseButton");
+    iconButton(button("PauseButton", hud, kTop, Vec2(0, -60), Vec2(96, 96), 0x2a3a5a, "", ctrl, "MainScript", "PauseButton"), "pause", "");
 
     auto touch = [&](const std::string& name, const Anchor& a, Vec2 pos, Vec2 size, unsigned colour, const std::string& text, TouchRole role) {
         GameObject* b = button(name, hud, a, pos, size, colour, text);
@@ -475,22 +496,25 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
         btn->onPointerUp.calls.push_back(up);
         return b;
     };
-    touch("Left", kBottomLeft, Vec2(110, 110), Vec2(150, 150), 0x2a3a5a, "<", TouchRole::Left);
-    touch("Right", kBottomLeft, Vec2(290, 110), Vec2(150, 150), 0x2a3a5a, ">", TouchRole::Right);
+    iconButton(touch("Left", kBottomLeft, Vec2(110, 110), Vec2(150, 150), 0x2a3a5a, "", TouchRole::Left), "left", "");
+    iconButton(touch("Right", kBottomLeft, Vec2(290, 110), Vec2(150, 150), 0x2a3a5a, "", TouchRole::Right), "right", "");
     // The controller hears the pedals too (its flags, the brake sound) beside the kit's own touch roles.
     auto pointerCalls = [&](GameObject* b, GameObject* target, const char* component, const char* downOp, const char* upOp) {
         auto* btn = b->getComponent<Button>();
         if (downOp) btn->onPointerDown.calls.push_back(PersistentCall{target, component, downOp, Value()});
         if (upOp) btn->onPointerUp.calls.push_back(PersistentCall{target, component, upOp, Value()});
     };
-    GameObject* gas = touch("Gas", kBottomRight, Vec2(-110, 130), Vec2(150, 190), 0x2ab84a, "GO", TouchRole::Gas);
+    GameObject* gas = touch("Gas", kBottomRight, Vec2(-110, 130), Vec2(150, 190), 0x2ab84a, "", TouchRole::Gas);
+    iconButton(gas, "gas", "GAS");
     pointerCalls(gas, ctrl, "MainScript", "RacePressFun", "RaceReleaseFun");
-    GameObject* brake = touch("Brake", kBottomRight, Vec2(-290, 100), Vec2(150, 130), 0xe0284a, "BRAKE", TouchRole::Brake);
+    GameObject* brake = touch("Brake", kBottomRight, Vec2(-290, 100), Vec2(150, 130), 0xe0284a, "", TouchRole::Brake);
+    iconButton(brake, "brake", "BRAKE");
     pointerCalls(brake, ctrl, "MainScript", "brakePressFun", "brakeReleaseFun");
     pointerCalls(brake, ctrl, "MainScript", "CarBrackBtn", nullptr);
     // The hand brake is the controller's toggle (it freezes the body), not a held kit input.
-    GameObject* hand = button("HandBrake", hud, kBottomRight, Vec2(-290, 250), Vec2(130, 100), 0x5a6a84, "HAND", ctrl, "MainScript",
+    GameObject* hand = button("HandBrake", hud, kBottomRight, Vec2(-290, 250), Vec2(130, 100), 0x5a6a84, "", ctrl, "MainScript",
                               "handBrakeBtnFUn");
+    iconButton(hand, "handbrake", "HAND");
     ms->handbrakeBtn = hand;
     ms->handbrakePressedSprite = rect("Pressed", hand, kStretch, Vec2(0), Vec2(0), false);
     image(ms->handbrakePressedSprite, 0xffd21a, 0.6f);
@@ -513,7 +537,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     // The kit's dashboard fills the gauge from the player's nitro reserve; the controller watches it.
     hud->addComponent<VehicleDashboard>()->nitroGauge = nosFill;
     ms->NOSBtnParticles = particles(nosFx, 0x7ad0ff, 20);
-    label(nitro, "Label", "NOS", 40);
+    iconButton(nitro, "nitro", "NOS");
     // The steering wheel's touch area, where the < > buttons are; the controller shows it only under
     // the steering-wheel scheme (and the buttons only under the touch scheme).
     GameObject* drag = rect("MobileDrag", hud, kBottomLeft, Vec2(200, 200), Vec2(400, 400), false);
@@ -529,9 +553,11 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* recal = button("Recalibrate", hud, kBottomLeft, Vec2(170, 110), Vec2(260, 110), 0x2a3a5a, "CALIBRATE", inputObj,
                                "VehicleInput", "calibrateTilt");
     recal->setActive(false);
-    ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "+TIME");
+    ms->rewardVideoObjButton = button("RewardVideo", hud, kTopRight, Vec2(-360, -50), Vec2(120, 96), 0xffb21a, "");
+    iconButton(ms->rewardVideoObjButton.get(), "clock", "+TIME");
     // Back to the last checkpoint on demand (stuck on a ledge, facing the wrong way).
-    button("Respawn", hud, kTopLeft, Vec2(370, -50), Vec2(150, 96), 0x5a6a84, "RESET", ctrl, "MainScript", "GpRespawnBtn");
+    iconButton(button("Respawn", hud, kTopLeft, Vec2(370, -50), Vec2(150, 96), 0x5a6a84, "", ctrl, "MainScript", "GpRespawnBtn"), "respawn",
+               "RESET");
     ms->skipBtn = button("SkipButton", canvas, kBottomRight, Vec2(-110, 60), Vec2(180, 96), 0x2a3a5a, "SKIP", ctrl, "MainScript",
                          "skipBtnFun");
     ms->skipBtn->setActive(false);

@@ -24,6 +24,7 @@
 #include "game/common/numbering.hpp"
 #include "tools/levelgen/asset_refs.hpp"
 #include "tools/levelgen/vocabulary.hpp"
+#include "tools/levelgen/world_looks.hpp"
 
 namespace levelgen {
 
@@ -861,6 +862,7 @@ private:
 
     void decorate() {
         const std::string& L = look_.name;
+        addWorldLook(*scenery_, L);
         const Vec3 c = (lo_ + hi_) * 0.5f;
         const Vec3 span = hi_ - lo_ + Vec3(500, 0, 500);
         if (!look_.ground.empty())
@@ -933,7 +935,8 @@ private:
                          "Colors/4a6a34", false, "wedge");
                     slab("Dune " + id, mountain2, Vec3(q.x, 0, q.z), yawRot(rnd(0, 90)), Vec3(rnd(30, 60), rnd(10, 30), rnd(30, 60)),
                          "Colors/c8a06a", false, "wedge");
-                    slab("Rock " + id, other, Vec3(q.x, 2, q.z), yawRot(rnd(0, 90)), Vec3(rnd(3, 8)), "Colors/8a7a6a", false, "sphere");
+                    slab("Rock " + id, other, Vec3(q.x, 1, q.z), yawRot(rnd(0, 90)), Vec3(rnd(3, 8)), "Colors/8a7a6a", false,
+                         "rock/" + std::to_string(k % 5));
                 } else if (L == "dragon") {
                     const float h = m.y + rnd(10, 60);
                     slab("Cliff " + id, scenery_, Vec3(q.x, h * 0.5f, q.z), yawRot(rnd(0, 90)), Vec3(rnd(14, 30), h, rnd(14, 30)),
@@ -941,10 +944,16 @@ private:
                     if (k % 3 == 0)
                         slab("Flame " + id, scenery_, Vec3(q.x, h + 2, q.z), Quat(1, 0, 0, 0), Vec3(3, 4, 3), "Materials/Fire", false, "sphere");
                 } else if (L == "jungle") {
-                    const float h = rnd(m.y * 0.6f, m.y + 15);
-                    slab("Trunk " + id, scenery_, Vec3(q.x, h * 0.5f, q.z), Quat(1, 0, 0, 0), Vec3(2, h, 2), "Colors/5a3a22", false, "cylinder");
-                    slab("Canopy " + id, scenery_, Vec3(q.x, h, q.z), Quat(1, 0, 0, 0), Vec3(rnd(12, 20), rnd(8, 12), rnd(12, 20)),
-                         k % 2 ? "Colors/2a8a2a" : "Colors/1e6a22", false, "sphere");
+                    // A trunk with flared roots under two layers of crown; now and then a rock at its foot.
+                    const float h = rnd(m.y * 0.6f, m.y + 15), w = rnd(13, 20);
+                    slab("Trunk " + id, scenery_, Vec3(q.x, 0, q.z), yawRot(rnd(0, 360)), Vec3(2.6f, h, 2.6f), "Colors/5a3a22", false, "trunk");
+                    slab("Canopy " + id, scenery_, Vec3(q.x, h - w * 0.2f, q.z), yawRot(rnd(0, 360)), Vec3(w, w * 0.55f, w),
+                         k % 2 ? "Colors/2a8a2a" : "Colors/1e6a22", false, "canopy");
+                    slab("Crown " + id, scenery_, Vec3(q.x, h + w * 0.1f, q.z), yawRot(rnd(0, 360)), Vec3(w * 0.62f, w * 0.4f, w * 0.62f),
+                         k % 2 ? "Colors/3a9a30" : "Colors/2a7a28", false, "canopy");
+                    if (k % 3 == 0)
+                        slab("Rock " + id, scenery_, Vec3(q.x + w * 0.3f, 0, q.z), yawRot(rnd(0, 360)), Vec3(rnd(3, 6), rnd(2, 4), rnd(3, 6)),
+                             "Colors/6a6658", false, "rock/" + std::to_string(k % 5));
                 } else if (L == "stunt") {
                     slab("Stand " + id, scenery_, Vec3(q.x, 6, q.z), yawRot(std::atan2(r.x, r.z) * kRad2Deg), Vec3(24, 12, 8),
                          k % 2 ? look_.accent : look_.accent2, false, "wedge");
@@ -992,12 +1001,14 @@ private:
 } // namespace
 
 void equipForTrack(GameObject& vehicle) {
-    // The roof: the highest top of the body's boxes (each a unit shape sized by its scale).
+    // The roof: the highest top of the body's parts, in the vehicle's own frame whatever its size.
     float roof = 1.5f;
     vehicle.visit([&](GameObject& g) {
-        if (g.getComponent<MeshRenderer>()) {
+        const auto* mf = g.getComponent<MeshFilter>();
+        if (g.getComponent<MeshRenderer>() && mf && mf->mesh) {
             const Vec3 local = vehicle.transform().inverseTransformPoint(g.transform().position());
-            roof = std::max(roof, local.y + g.transform().lossyScale().y * 0.5f);
+            const float top = mf->mesh->bounds().max.y * g.transform().lossyScale().y;
+            roof = std::max(roof, local.y + top / vehicle.transform().lossyScale().y);
         }
         return false;
     });

@@ -1,5 +1,8 @@
 #include "tools/levelgen/vehicle_builder.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "engine/audio/audio_clip.hpp"
@@ -16,8 +19,10 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
+#include "game/common/numbering.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
 namespace levelgen {
@@ -64,6 +69,39 @@ GameObject* part(const std::string& name, GameObject* parent, const Vec3& pos, c
     return g;
 }
 
+// Numbers of a shape's name, short and exact enough that the same size is the same mesh.
+std::string num(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", double(v));
+    return buf;
+}
+
+// A rounded box of `size` (metres, drawn at scale 1) with edges rounded by `bevel`, its top narrowed
+// to `taper`.
+std::string rbox(const Vec3& size, float bevel, float taper = 1.0f) {
+    bevel = std::min(bevel, 0.5f * std::min({size.x, size.y, size.z}) * 0.98f);
+    std::string n = "rbox/" + num(size.x) + "," + num(size.y) + "," + num(size.z) + "," + num(bevel);
+    if (taper < 1.0f) n += "," + num(taper);
+    return n;
+}
+
+GameObject* shaped(const std::string& name, GameObject* parent, const Vec3& pos, const std::string& shape, const std::string& mat,
+                   const Vec3& euler = Vec3(0)) {
+    return part(name, parent, pos, Vec3(1), mat, shape, euler);
+}
+
+// The build of a vehicle's class: trucks are boxy, cars rounder with a sloping cabin, super cars
+// round and low with a steep one.
+struct ClassShape {
+    float bevel, taper;
+    bool grille;
+};
+ClassShape classOf(const std::string& style) {
+    if (style == "sports" || style == "hyper") return {0.2f, 0.55f, false};
+    if (style == "sedan" || style == "coupe" || style == "muscle" || style == "buggy") return {0.15f, 0.75f, false};
+    return {0.08f, 0.9f, true};   // pickup, bus, monster, van, jeep, truck
+}
+
 GameObject* empty(const std::string& name, GameObject* parent, const Vec3& pos, const Vec3& euler = Vec3(0)) {
     GameObject* g = GameObject::create(name, &parent->transform());
     g->transform().setLocalPosition(pos);
@@ -94,6 +132,11 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     const bool drivenByPlayer = v.kind == "vehicle" || v.kind == "super";
     const std::string brakeLights = drivenByPlayer ? "Glow/ff2a1a" : "Materials/TailLight";
     root->setTag(v.kind == "opponent" || v.kind == "derby" ? "Ai" : "Player");
+    // The player's vehicles are built at the size the crash rule brings them back at: the whole
+    // vehicle (body, colliders, wheels) is drawn in the design sizes below under a root of that scale,
+    // and the controller's figures, which are in metres of the unscaled world, are scaled to match.
+    const float k = drivenByPlayer ? game::Vehicles::crashScale(v.number) : 1.0f;
+    root->transform().setLocalScale(Vec3(k));
 
     // Every wheel touches the ground 0.72 m below the origin at rest, whatever the style, so all
     // vehicles stand on a start position the same way.
@@ -104,18 +147,32 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
 
     // [0] the model: what the player sees.
     GameObject* model = empty("Model", root, Vec3(0));
-    part("CarMainBody", model, Vec3(0, bodyY, 0), Vec3(s.width, s.bodyH, s.length), paint);
+    const ClassShape cls = classOf(v.style);
+    shaped("CarMainBody", model, Vec3(0, bodyY, 0), rbox(Vec3(s.width, s.bodyH, s.length), cls.bevel), paint);
     const float cabinY = bodyBottom + s.bodyH + s.cabinH * 0.5f;
-    part("Cabin", model, Vec3(0, cabinY, s.cabinZ), Vec3(s.width * 0.9f, s.cabinH, s.cabinLen), "Materials/Glass");
-    part("Roof", model, Vec3(0, cabinY + s.cabinH * 0.5f + 0.04f, s.cabinZ), Vec3(s.width * 0.92f, 0.08f, s.cabinLen * 0.96f), paint);
-    part("Bumper", model, Vec3(0, bodyBottom + 0.15f, s.length * 0.5f + 0.08f), Vec3(s.width * 0.96f, 0.25f, 0.16f), "Materials/Chrome");
-    part("RearBumper", model, Vec3(0, bodyBottom + 0.15f, -s.length * 0.5f - 0.08f), Vec3(s.width * 0.96f, 0.25f, 0.16f),
-         "Materials/Chrome");
+    // The cabin is its windows; the roof on it in the paint.
+    const float cabinW = s.width * 0.88f;
+    shaped("Cabin", model, Vec3(0, cabinY - 0.02f, s.cabinZ), rbox(Vec3(cabinW, s.cabinH + 0.04f, s.cabinLen), cls.bevel * 0.8f, cls.taper),
+           "Materials/Glass");
+    shaped("Roof", model, Vec3(0, cabinY + s.cabinH * 0.5f + 0.02f, s.cabinZ),
+           rbox(Vec3(cabinW * cls.taper + 0.04f, 0.08f, s.cabinLen * cls.taper + 0.04f), 0.035f), paint);
+    const std::string bumperMat = cls.grille ? "Colors/2a2c32" : "Materials/Chrome";
+    const std::string bumper = rbox(Vec3(s.width * 0.98f, 0.24f, 0.26f), 0.1f);
+    shaped("Bumper", model, Vec3(0, bodyBottom + 0.14f, s.length * 0.5f + 0.04f), bumper, bumperMat);
+    shaped("RearBumper", model, Vec3(0, bodyBottom + 0.14f, -s.length * 0.5f - 0.04f), bumper, bumperMat);
+    if (cls.grille)
+        shaped("Grille", model, Vec3(0, bodyY + s.bodyH * 0.05f, s.length * 0.5f + 0.005f),
+               rbox(Vec3(s.width * 0.42f, s.bodyH * 0.42f, 0.06f), 0.025f), "Colors/16181c");
+    const std::string head = rbox(Vec3(0.42f, 0.2f, 0.08f), 0.04f), tail = rbox(Vec3(0.38f, 0.17f, 0.08f), 0.035f);
     for (float side : {-1.0f, 1.0f}) {
-        part(side < 0 ? "HeadLight L" : "HeadLight R", model, Vec3(side * s.width * 0.33f, bodyY + s.bodyH * 0.2f, s.length * 0.5f + 0.02f),
-             Vec3(0.4f, 0.18f, 0.06f), "Materials/HeadLight");
-        part(side < 0 ? "TailLight L" : "TailLight R", model, Vec3(side * s.width * 0.36f, bodyY + s.bodyH * 0.2f, -s.length * 0.5f - 0.02f),
-             Vec3(0.36f, 0.16f, 0.06f), brakeLights);
+        shaped(side < 0 ? "HeadLight L" : "HeadLight R", model, Vec3(side * s.width * 0.33f, bodyY + s.bodyH * 0.2f, s.length * 0.5f + 0.01f),
+               head, "Materials/HeadLight");
+        shaped(side < 0 ? "TailLight L" : "TailLight R", model, Vec3(side * s.width * 0.36f, bodyY + s.bodyH * 0.2f, -s.length * 0.5f - 0.01f),
+               tail, brakeLights);
+        // Mirrors beside the windscreen.
+        shaped(side < 0 ? "Mirror L" : "Mirror R", model,
+               Vec3(side * (s.width * 0.5f + 0.06f), bodyBottom + s.bodyH + 0.12f, s.cabinZ + s.cabinLen * 0.5f - 0.1f),
+               rbox(Vec3(0.16f, 0.12f, 0.08f), 0.03f), paint);
     }
     if (s.bed)
         for (float side : {-1.0f, 1.0f})
@@ -144,18 +201,24 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     for (const auto& w : layout) {
         GameObject* wheel = empty(w.name, model, Vec3(w.x, wheelTop - s.rest, w.z));
         const float tw = s.wheelR > 0.6f ? 0.7f : 0.32f;
-        part("Tyre", wheel, Vec3(0), Vec3(s.wheelR * 2, tw, s.wheelR * 2), "Materials/Tyre", "cylinder", Vec3(0, 0, 90));
-        part("Rim", wheel, Vec3(w.x < 0 ? -tw * 0.5f : tw * 0.5f, 0, 0), Vec3(s.wheelR * 1.1f, 0.04f, s.wheelR * 1.1f), "Materials/Chrome",
-             "cylinder", Vec3(0, 0, 90));
+        const std::string size = num(s.wheelR) + "," + num(tw);
+        shaped("Tyre", wheel, Vec3(0), "tyre/" + size, "Materials/Tyre", Vec3(0, 0, 90));
+        shaped("Rim", wheel, Vec3(0), "rim/" + size, "Materials/Chrome", Vec3(0, 0, 90));
         WheelSettings ws;
-        ws.position = Vec3(w.x, wheelTop, w.z);
-        ws.radius = s.wheelR;
+        ws.position = Vec3(w.x, wheelTop, w.z) * k;
+        ws.radius = s.wheelR * k;
         ws.steer = w.front;
         ws.drive = !w.front || v.style == "monster" || v.style == "jeep" || v.style == "buggy";
         ws.handBrake = !w.front;
         ws.visual = &wheel->transform();
         wheels.push_back(ws);
     }
+
+    // A soft shadow on the road under the body, where the wheels touch it.
+    GameObject* shadow = empty("ContactShadow", root, Vec3(0, groundY + 0.03f, 0));
+    auto* cs = shadow->addComponent<ContactShadow>();
+    cs->size = Vec2(s.width * 1.3f, s.length * 1.15f);
+    cs->opacity = 0.75f;
 
     // The body's shape for physics.
     GameObject* chassis = empty("Chassis", root, Vec3(0, bodyY + s.cabinH * 0.25f, 0));
@@ -201,16 +264,20 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     auto* vc = root->addComponent<VehicleController>();
     vc->wheels = wheels;
     vc->mass = t.mass;
-    vc->centerOfMass = Vec3(0, bodyBottom + 0.1f, 0.1f);
-    vc->suspensionRestLength = s.rest;
-    vc->engineTorque = t.engineTorque;
-    vc->brakeTorque = t.mass * 4.0f;
-    vc->handBrakeTorque = t.mass * 5.0f;
+    vc->centerOfMass = Vec3(0, bodyBottom + 0.1f, 0.1f) * k;
+    vc->suspensionRestLength = s.rest * k;
+    vc->suspensionTravel *= k;
+    // Torques act through the wheels' radius: scaled with it, the forces on the road stay the same.
+    vc->engineTorque = t.engineTorque * k;
+    vc->brakeTorque = t.mass * 4.0f * k;
+    vc->handBrakeTorque = t.mass * 5.0f * k;
     vc->maxspeed = t.maxspeed;
     vc->nitroDrainRate = t.nitroDrainRate;
     vc->nitroForce = t.nitroForce;
-    vc->cameraSettings.distance = 5.5f + s.length * 0.35f;
-    vc->cameraSettings.height = 1.8f + s.bodyH + s.cabinH;
+    // The chase camera comes a little nearer a smaller vehicle.
+    const float near = 0.25f + 0.75f * k;
+    vc->cameraSettings.distance = (5.5f + s.length * 0.35f) * near;
+    vc->cameraSettings.height = (1.8f + s.bodyH + s.cabinH) * near;
     if (drivenByPlayer) {
         // The derby shield's effect, shown by the shield pickup.
         GameObject* shield = empty("ShieldParticle", root, Vec3(0, bodyY, 0));

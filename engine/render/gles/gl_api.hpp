@@ -68,6 +68,7 @@ namespace engine::gles {
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                    \
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                                                  \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                                                                  \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                                              \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                    \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                                    \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                  \

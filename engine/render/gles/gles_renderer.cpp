@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.hpp"
+#include "engine/platform/settings.hpp"
 #include "engine/render/gles/gl_api.hpp"
 #include "engine/render/gles/gpu_cache.hpp"
 #include "engine/render/gles/scene_pass.hpp"
@@ -12,8 +13,41 @@ namespace engine {
 
 using namespace gles;
 
+namespace {
+
+// What each graphics quality draws: how far, and whether vehicles get their contact shadows.
+struct QualityLevel {
+    const char* name;
+    float drawDistance;
+    bool contactShadows;
+};
+constexpr QualityLevel kQualities[] = {{"low", 350.0f, true}, {"medium", 700.0f, true}, {"high", 1500.0f, true}};
+
+} // namespace
+
 struct GlesRenderer::Impl {
     bool ready = false;
+    int settingsListener = 0;
+    // Reads render.style and render.quality; a value that names neither is reported and the default used.
+    void readStyle() {
+        Settings& s = Settings::current();
+        SceneStyle st;
+        const std::string style = s.getString("render.style", "full");
+        if (style == "flat") st.flat = true;
+        else if (style != "full") Log::warning("render.style: \"" + style + "\" is neither full nor flat; drawing full");
+        const std::string quality = s.getString("render.quality", kDefaultQuality);
+        const QualityLevel* q = nullptr;
+        for (const QualityLevel& l : kQualities)
+            if (quality == l.name) q = &l;
+        if (!q) {
+            Log::warning("render.quality: \"" + quality + "\" is not low, medium or high; using " + kDefaultQuality);
+            for (const QualityLevel& l : kQualities)
+                if (std::string(kDefaultQuality) == l.name) q = &l;
+        }
+        st.drawDistance = q->drawDistance;
+        st.contactShadows = q->contactShadows;
+        scene.setStyle(st);
+    }
     GpuCache cache;
     ScenePass scene;
     UiPass ui;
@@ -35,10 +69,23 @@ struct GlesRenderer::Impl {
 };
 
 GlesRenderer::GlesRenderer() : impl_(std::make_unique<Impl>()) {}
-GlesRenderer::~GlesRenderer() = default;
+GlesRenderer::~GlesRenderer() {
+    if (impl_->settingsListener) Settings::current().removeListener(impl_->settingsListener);
+}
+
+void GlesRenderer::defineSettings() {
+    Settings& s = Settings::current();
+    s.define("render.style", Value(std::string("full")), "full: the lit, hazy look; flat: the old flat shading (to compare)");
+    s.define("render.quality", Value(std::string(kDefaultQuality)), "graphics quality: low, medium or high");
+}
 
 bool GlesRenderer::init(std::string& err) {
     if (!loadGl(err)) return false;
+    defineSettings();
+    impl_->readStyle();
+    impl_->settingsListener = Settings::current().addListener([this](const std::string& key) {
+        if (key == "render.style" || key == "render.quality") impl_->readStyle();
+    });
     if (!impl_->scene.init(err) || !impl_->ui.init(err)) return false;
     impl_->ready = true;
     Log::info("renderer: " + describe());

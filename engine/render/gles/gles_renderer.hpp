@@ -39,6 +39,11 @@ public:
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
 
+    // The quality a new installation draws with.
+    static constexpr const char* kDefaultQuality = "medium";
+    // Declares render.style and render.quality (init does too).
+    static void defineSettings();
+
     // Loads the GL entry points and builds the shaders. False with the reason in `err`.
     bool init(std::string& err);
     // "OpenGL ES 3.0 Mesa … (llvmpipe …)".

@@ -125,6 +125,9 @@ const MaterialState& GpuCache::material(const std::shared_ptr<Material>& m) {
             s.emission = true;
             s.variant |= FeatEmission | (s.emissionMap ? uint32_t(FeatEmissionMap) : 0u);
         }
+        // Glossier surfaces: a brighter, tighter highlight (paint 0.6, most things 0.15..0.2); none at 0.
+        const float g = std::clamp(mat.getFloat("_Glossiness", 0.2f), 0.0f, 1.0f);
+        s.gloss = Vec2(0.6f * g * g, 8.0f + 90.0f * g);
         // A colour that is not opaque asks for blending (ghosts, fading wrecks).
         s.blend = s.color.a < 1.0f;
     } else if (s.kind == SurfaceKind::Unlit) {
@@ -153,7 +156,7 @@ const MaterialState& GpuCache::material(const std::shared_ptr<Material>& m) {
                        uint64_t(s.detailMask), uint64_t(s.emissionMap), uint64_t(s.blend)})
         mix(h, v);
     for (float f : {s.mainST.x, s.mainST.y, s.mainST.z, s.mainST.w, s.detailST.x, s.detailST.y, s.detailST.z,
-                    s.detailST.w, s.emissionColor.x, s.emissionColor.y, s.emissionColor.z})
+                    s.detailST.w, s.emissionColor.x, s.emissionColor.y, s.emissionColor.z, s.gloss.x, s.gloss.y})
         mixFloat(h, f);
     s.batchKey = h;
     e.state = s;

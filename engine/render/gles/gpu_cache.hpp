@@ -32,6 +32,7 @@ struct MaterialState {
     Vec3 emissionColor{0.0f};
     GLuint emissionMap = 0;
     bool blend = false;            // drawn after the opaque objects, back to front
+    Vec2 gloss{0.1f, 16.0f};       // specular strength and exponent (the full look), from "_Glossiness"
     // Sky shaders.
     Color top, horizon, bottom, tint = Color::white();
     GLuint skyTex = 0;
@@ -44,7 +45,7 @@ struct MaterialState {
 
 enum SurfaceFeature : uint32_t {
     FeatDetail = 1, FeatEmission = 2, FeatEmissionMap = 4, FeatUnlit = 8, FeatFog = 16, FeatPoints = 32,
-    FeatNoTexture = 64
+    FeatNoTexture = 64, FeatFlat = 128
 };
 
 class GpuCache {

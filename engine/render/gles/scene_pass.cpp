@@ -19,16 +19,14 @@
 #include "engine/render/gles/shaders.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/render/trail_renderer.hpp"
+#include "engine/render/world_look.hpp"
+#include "engine/core/time.hpp"
 
 namespace engine::gles {
 
 namespace {
 
-struct EffectVertex {
-    float pos[3];
-    float uv[2];
-    uint8_t color[4];
-};
+using EffectVertex = EffectVertexData;
 
 uint8_t unorm(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -67,6 +65,58 @@ std::vector<uint8_t> softDisc(int size) {
     return px;
 }
 
+// Tiling value noise of several octaves (wraps at the picture's edge): the clouds' pattern.
+std::vector<uint8_t> cloudNoise(int size) {
+    auto hash = [](int x, int y, int seed) {
+        uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return float((h ^ (h >> 16)) & 0xffff) / 65535.0f;
+    };
+    std::vector<float> v(size_t(size) * size_t(size), 0.0f);
+    float amp = 0.5f, total = 0;
+    for (int octave = 0, cells = 4; octave < 5; ++octave, cells *= 2, amp *= 0.5f) {
+        total += amp;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float fx = float(x) * float(cells) / float(size), fy = float(y) * float(cells) / float(size);
+                const int x0 = int(fx), y0 = int(fy);
+                float tx = fx - float(x0), ty = fy - float(y0);
+                tx = tx * tx * (3 - 2 * tx);
+                ty = ty * ty * (3 - 2 * ty);
+                auto at = [&](int cx, int cy) { return hash(cx % cells, cy % cells, octave); };
+                const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * tx;
+                const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * tx;
+                v[size_t(y) * size_t(size) + size_t(x)] += (a + (b - a) * ty) * amp;
+            }
+    }
+    std::vector<uint8_t> px(v.size() * 4);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const uint8_t n = unorm(v[i] / total);
+        px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = n;
+        px[i * 4 + 3] = 255;
+    }
+    return px;
+}
+
+// A rounded rectangle, dark in the middle and fading to nothing at its rim: a contact shadow.
+std::vector<uint8_t> softBlob(int size) {
+    std::vector<uint8_t> px(size_t(size) * size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = std::fabs((x + 0.5f) / size * 2 - 1), dy = std::fabs((y + 0.5f) / size * 2 - 1);
+            const float qx = std::max(dx - 0.55f, 0.0f), qy = std::max(dy - 0.55f, 0.0f);
+            const float d = std::sqrt(qx * qx + qy * qy) / 0.45f;
+            const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+            uint8_t* p = &px[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            p[0] = p[1] = p[2] = 0;
+            p[3] = unorm(a * a * (3 - 2 * a));
+        }
+    return px;
+}
+
+Vec3 squared(const Color& c) { return Vec3(c.r * c.r, c.g * c.g, c.b * c.b); }
+Vec3 squared(const Vec3& c) { return c * c; }
+
 } // namespace
 
 bool ScenePass::init(std::string&) {
@@ -76,6 +126,11 @@ bool ScenePass::init(std::string&) {
     white_.upload2d(1, 1, white, TextureFilter::Nearest, TextureWrap::Repeat);
     const auto disc = softDisc(64);
     particleTex_.upload2d(64, 64, disc.data(), TextureFilter::Linear, TextureWrap::Clamp);
+    const auto clouds = cloudNoise(128);
+    cloudTex_.upload2d(128, 128, clouds.data(), TextureFilter::Trilinear, TextureWrap::Repeat);
+    const auto blob = softBlob(32);
+    blobTex_.upload2d(32, 32, blob.data(), TextureFilter::Linear, TextureWrap::Clamp);
+    buildHills();
     instances_.create(GL_ARRAY_BUFFER);
     effectVerts_.create(GL_ARRAY_BUFFER);
     effectIndices_.create(GL_ELEMENT_ARRAY_BUFFER);
@@ -127,7 +182,36 @@ void ScenePass::buildDome() {
     gl.BindVertexArray(0);
 }
 
+void ScenePass::buildHills() {
+    // Two rings of 160 columns: the far one (taller) first, then the near one. Per vertex: the
+    // direction on the horizon, the column's height (0..1) and 0 at the foot, 1 on top.
+    constexpr int columns = 160;
+    std::vector<float> v;
+    for (int ring = 0; ring < 2; ++ring) {
+        const float phase = ring == 0 ? 0.0f : 2.1f;
+        for (int k = 0; k <= columns; ++k) {
+            const float a = 2.0f * kPi * float(k) / float(columns);
+            float h = 0.5f + 0.22f * std::sin(3 * a + phase) + 0.14f * std::sin(7 * a + 1.3f + phase) +
+                      0.08f * std::sin(17 * a + 0.4f) + 0.05f * std::sin(41 * a + phase);
+            h = std::clamp(ring == 0 ? h : h * 0.7f, 0.05f, 1.0f);
+            const float x = std::sin(a), z = std::cos(a);
+            v.insert(v.end(), {x, z, h, 0.0f, x, z, h, 1.0f});
+        }
+    }
+    hillsVertexCount_ = GLsizei((columns + 1) * 2);
+    gl.GenVertexArrays(1, &hillsVao_);
+    gl.GenBuffers(1, &hillsVbo_);
+    gl.BindVertexArray(hillsVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, hillsVbo_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    gl.BindVertexArray(0);
+}
+
 ScenePass::~ScenePass() {
+    if (hillsVao_) gl.DeleteVertexArrays(1, &hillsVao_);
+    if (hillsVbo_) gl.DeleteBuffers(1, &hillsVbo_);
     if (domeVao_) gl.DeleteVertexArrays(1, &domeVao_);
     if (domeVbo_) gl.DeleteBuffers(1, &domeVbo_);
     if (domeIbo_) gl.DeleteBuffers(1, &domeIbo_);
@@ -142,6 +226,8 @@ bool ScenePass::built(Program& p) {
     if (&p == &skyGradient_) ok = p.build("sky", "", shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, err);
     else if (&p == &skyCube_) ok = p.build("sky texture", "", shaders::kSkyTexVertex, shaders::kSkyTexFragment, err);
     else if (&p == &billboard_) ok = p.build("billboard", "", shaders::kBillboardVertex, shaders::kBillboardFragment, err);
+    else if (&p == &skyFull_) ok = p.build("sky (full)", "", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
+    else if (&p == &hills_) ok = p.build("hills", "", shaders::kHillsVertex, shaders::kHillsFragment, err);
     if (!ok && !programFailed_) {
         programFailed_ = true;
         Log::error("renderer: " + err);
@@ -160,6 +246,7 @@ Program& ScenePass::surface(uint32_t variant, std::string* errOut) {
     if (variant & FeatFog) defines += "#define FOG 1\n";
     if (variant & FeatPoints) defines += "#define POINTS 1\n";
     if (variant & FeatNoTexture) defines += "#define NOTEX 1\n";
+    if (variant & FeatFlat) defines += "#define FLAT 1\n";
     auto p = std::make_unique<Program>();
     std::string err;
     if (!p->build("surface", defines, shaders::kSurfaceVertex, shaders::kSurfaceFragment, err)) {
@@ -182,7 +269,8 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     RenderWorld* world = RenderWorld::find();
     if (!world) return;
     // Cameras by depth; the list is in enable order, which breaks ties.
-    std::vector<Camera*> cams(world->cameras().begin(), world->cameras().end());
+    std::vector<Camera*>& cams = cams_;
+    cams.assign(world->cameras().begin(), world->cameras().end());
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     Camera* main = Camera::main();
     // Cameras that draw into textures go first, so the screen's cameras could show their pictures.
@@ -205,11 +293,18 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     }
 }
 
-void ScenePass::setFrameUniforms(Program& p) {
+void ScenePass::setFrameUniforms(Program& p, uint32_t variant) {
     p.use();
     gl.UniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
     gl.Uniform3f(p.uniform("uLightDir"), lightDir_.x, lightDir_.y, lightDir_.z);
-    gl.Uniform3f(p.uniform("uLightColor"), lightColor_.x, lightColor_.y, lightColor_.z);
+    // The full look lights in linear terms; the flat one multiplies the colours as they are.
+    const bool flat = variant & FeatFlat;
+    const Vec3 sun = flat ? lightColor_ : squared(lightColor_);
+    gl.Uniform3f(p.uniform("uLightColor"), sun.x, sun.y, sun.z);
+    if (!flat) {
+        gl.Uniform3f(p.uniform("uSkyLight"), skyLight_.x, skyLight_.y, skyLight_.z);
+        gl.Uniform3f(p.uniform("uGroundLight"), groundLight_.x, groundLight_.y, groundLight_.z);
+    }
     gl.Uniform3f(p.uniform("uAmbient"), ambient_.x, ambient_.y, ambient_.z);
     gl.Uniform3f(p.uniform("uCameraPos"), cameraPos_.x, cameraPos_.y, cameraPos_.z);
     gl.Uniform3f(p.uniform("uCameraForward"), cameraForward_.x, cameraForward_.y, cameraForward_.z);
@@ -217,12 +312,14 @@ void ScenePass::setFrameUniforms(Program& p) {
     if (pointCount_ > 0) {
         gl.Uniform4fv(p.uniform("uPointPos"), pointCount_, glm::value_ptr(pointPos_[0]));
         for (int i = 0; i < pointCount_; ++i) {
-            const std::string name = "uPointColor[" + std::to_string(i) + "]";
-            gl.Uniform3f(p.uniform(name.c_str()), pointColor_[i].x, pointColor_[i].y, pointColor_[i].z);
+            static const char* const names[4] = {"uPointColor[0]", "uPointColor[1]", "uPointColor[2]", "uPointColor[3]"};
+            const Vec3 pc = flat ? pointColor_[i] : squared(pointColor_[i]);
+            gl.Uniform3f(p.uniform(names[i]), pc.x, pc.y, pc.z);
         }
     }
     if (fog_) {
-        gl.Uniform3f(p.uniform("uFogColor"), fogColor_.x, fogColor_.y, fogColor_.z);
+        const Vec3 fc = flat ? fogColor_ : squared(fogColor_);
+        gl.Uniform3f(p.uniform("uFogColor"), fc.x, fc.y, fc.z);
         gl.Uniform4f(p.uniform("uFog"), fogParams_.x, fogParams_.y, fogParams_.z, fogParams_.w);
     }
     gl.Uniform1i(p.uniform("uMainTex"), 0);
@@ -315,6 +412,57 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
                           RenderSettings::fogDensity());
     }
 
+    // ---- the full look: the world's sky, haze and light from above and below ----
+    const WorldLook* look = style_.flat ? nullptr : WorldLook::current();
+    float cullDistance = 1e30f;
+    fullSky_ = false;
+    if (!style_.flat) {
+        const float intensity = RenderSettings::ambientIntensity();
+        if (look) {
+            skyLight_ = squared(look->ambientSky) * intensity;
+            groundLight_ = squared(look->ambientGround) * intensity;
+            lightColor_ *= Vec3(look->sunTint.r, look->sunTint.g, look->sunTint.b);
+        } else {
+            // A scene without a look of its own: its one ambient colour, a little brighter from above.
+            skyLight_ = squared(ambient_) * 1.25f;
+            groundLight_ = squared(ambient_) * 0.6f;
+        }
+        if (look && cam.clearFlags == CameraClearFlags::Skybox && !cam.orthographic &&
+            (look->ownSky || (sky && sky->kind == SurfaceKind::SkyGradient))) {
+            SkyLook& k = skyLook_;
+            if (look->ownSky) {
+                k.top = Vec3(look->skyTop.r, look->skyTop.g, look->skyTop.b);
+                k.horizon = Vec3(look->skyHorizon.r, look->skyHorizon.g, look->skyHorizon.b);
+                k.bottom = Vec3(look->groundColor.r, look->groundColor.g, look->groundColor.b);
+            } else {
+                k.top = Vec3(sky->top.r, sky->top.g, sky->top.b) * sky->exposure;
+                k.horizon = Vec3(sky->horizon.r, sky->horizon.g, sky->horizon.b) * sky->exposure;
+                k.bottom = Vec3(sky->bottom.r, sky->bottom.g, sky->bottom.b) * sky->exposure;
+            }
+            // The far ground is lit as the level's own ground plane is (facing up), so the two meet unseen.
+            k.ground = squared(look->groundColor) * (skyLight_ + squared(lightColor_) * std::max(-lightDir_.y, 0.0f));
+            k.hill = squared(look->hillColor);
+            k.cloud = Vec3(look->cloudColor.r, look->cloudColor.g, look->cloudColor.b);
+            k.hasGround = look->ground;
+            k.groundHeight = look->groundHeight;
+            k.hillHeight = std::clamp(look->hillHeight, 0.0f, 30.0f);
+            k.clouds = std::clamp(look->clouds, 0.0f, 1.0f);
+            fullSky_ = true;
+        }
+        if (look) {
+            // Haze of the horizon's colour, thick enough that nothing is seen where drawing stops.
+            cullDistance = std::max(style_.drawDistance, 50.0f);
+            const float density = std::max({look->fogDensity, 2.2f / cullDistance, 0.0f});
+            skyLook_.density = density;
+            if (fullSky_) fogColor_ = skyLook_.horizon;
+            else if (sky && sky->kind == SurfaceKind::SkyGradient)
+                fogColor_ = Vec3(sky->horizon.r, sky->horizon.g, sky->horizon.b) * sky->exposure;
+            else if (!fog_) fogColor_ = Vec3(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b);
+            fog_ = true;
+            fogParams_ = Vec4(3.0f, 0.0f, 0.0f, density);
+        }
+    }
+
     // ---- what this camera sees ----
     const Frustum frustum(viewProj_);
     items_.clear();
@@ -329,7 +477,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         const Vec3 centre = Vec3(model * Vec4((gm->boundsMin + gm->boundsMax) * 0.5f, 1.0f));
         const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
         const float radius = glm::length(gm->boundsMax - gm->boundsMin) * 0.5f * scale;
-        if (!frustum.sphereVisible(centre, radius)) {
+        if (!frustum.sphereVisible(centre, radius) || glm::length(centre - cameraPos_) - radius > cullDistance) {
             counters.culled++;
             continue;
         }
@@ -398,7 +546,9 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     ++stamp_;
     const size_t opaqueRuns = runs_.size() - (items_.size() - split);
     drawRuns(0, opaqueRuns, counters);
-    if (cam.clearFlags == CameraClearFlags::Skybox && sky && !cam.orthographic) drawSky(*sky, cam, aspect, counters);
+    if (style_.contactShadows && !style_.flat) drawContactShadows(counters);
+    if (fullSky_) drawFullSky(cam, aspect, counters);
+    else if (cam.clearFlags == CameraClearFlags::Skybox && sky && !cam.orthographic) drawSky(*sky, cam, aspect, counters);
     gl.Enable(GL_BLEND);
     gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.DepthMask(GL_FALSE);
@@ -425,7 +575,7 @@ void ScenePass::drawRuns(size_t begin, size_t end, PassCounters& counters) {
         const Run& run = runs_[r];
         const Item& it = items_[run.begin];
         const MaterialState& m = *it.mat;
-        const uint32_t variant = m.variant | (fog_ ? FeatFog : 0u) |
+        const uint32_t variant = m.variant | (fog_ ? FeatFog : 0u) | (style_.flat ? FeatFlat : 0u) |
                                  (pointCount_ > 0 && !(m.variant & FeatUnlit) ? FeatPoints : 0u);
         if (variant != currentVariant) {
             current = &surface(variant);
@@ -433,7 +583,7 @@ void ScenePass::drawRuns(size_t begin, size_t end, PassCounters& counters) {
             // Camera-wide uniforms once per program and camera.
             auto& seen = stamps_[variant];
             if (seen != stamp_) {
-                setFrameUniforms(*current);
+                setFrameUniforms(*current, variant);
                 seen = stamp_;
             }
             currentVariant = variant;
@@ -442,6 +592,7 @@ void ScenePass::drawRuns(size_t begin, size_t end, PassCounters& counters) {
         if (m.batchKey != currentBatch) {
             currentBatch = m.batchKey;
             gl.Uniform4f(current->uniform("uMainST"), m.mainST.x, m.mainST.y, m.mainST.z, m.mainST.w);
+            if (!(variant & (FeatFlat | FeatUnlit))) gl.Uniform2f(current->uniform("uGloss"), m.gloss.x, m.gloss.y);
             gl.ActiveTexture(GL_TEXTURE0);
             gl.BindTexture(GL_TEXTURE_2D, m.mainTex ? m.mainTex : white_.id());
             if (m.variant & FeatDetail) {
@@ -514,16 +665,107 @@ void ScenePass::drawSky(const MaterialState& sky, const Camera& cam, float aspec
     counters.drawCalls++;
 }
 
+void ScenePass::drawFullSky(const Camera& cam, float aspect, PassCounters& counters) {
+    if (!built(skyFull_)) return;
+    const SkyLook& k = skyLook_;
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    const Mat4 viewRot = Mat4(glm::mat3(cam.viewMatrix()));
+    const Mat4 m = cam.projectionMatrix(aspect) * viewRot;
+    Program& p = skyFull_;
+    p.use();
+    gl.UniformMatrix4fv(p.uniform("uViewRotProj"), 1, GL_FALSE, glm::value_ptr(m));
+    gl.Uniform1f(p.uniform("uRotation"), RenderSettings::skyboxRotation());
+    gl.Uniform3f(p.uniform("uTop"), k.top.x, k.top.y, k.top.z);
+    gl.Uniform3f(p.uniform("uHorizon"), k.horizon.x, k.horizon.y, k.horizon.z);
+    gl.Uniform3f(p.uniform("uBottom"), k.bottom.x, k.bottom.y, k.bottom.z);
+    gl.Uniform4f(p.uniform("uGround"), k.ground.x, k.ground.y, k.ground.z, k.hasGround ? 1.0f : 0.0f);
+    gl.Uniform2f(p.uniform("uHaze"), std::max(cameraPos_.y - k.groundHeight, 1.0f), k.density);
+    // The clouds drift slowly with the wall clock (also while the game is paused: weather does not stop).
+    const float drift = float(std::fmod(Time::realtimeSinceStartup() * 0.004, 1.0));
+    gl.Uniform4f(p.uniform("uCloud"), drift, drift * 0.37f, k.clouds, 0.35f);
+    gl.Uniform3f(p.uniform("uCloudColor"), k.cloud.x, k.cloud.y, k.cloud.z);
+    gl.Uniform1i(p.uniform("uClouds"), 0);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, cloudTex_.id());
+    gl.BindVertexArray(domeVao_);
+    gl.DrawElements(GL_TRIANGLES, domeIndexCount_, GL_UNSIGNED_SHORT, nullptr);
+    counters.drawCalls++;
+    if (k.hillHeight > 0 && built(hills_)) {
+        Program& h = hills_;
+        h.use();
+        gl.UniformMatrix4fv(h.uniform("uViewRotProj"), 1, GL_FALSE, glm::value_ptr(m));
+        const Vec3 hz = squared(k.horizon);
+        gl.Uniform3f(h.uniform("uHorizon"), hz.x, hz.y, hz.z);
+        gl.Uniform3f(h.uniform("uHillColor"), k.hill.x, k.hill.y, k.hill.z);
+        gl.BindVertexArray(hillsVao_);
+        // The far ring first, taller and paler; the near one over it.
+        const float rings[2][2] = {{1.0f, 0.38f}, {0.75f, 0.62f}};
+        for (int ring = 0; ring < 2; ++ring) {
+            gl.Uniform2f(h.uniform("uHill"), k.hillHeight * rings[ring][0] * kDeg2Rad, float(ring));
+            gl.Uniform1f(h.uniform("uStrength"), rings[ring][1]);
+            gl.DrawArrays(GL_TRIANGLE_STRIP, ring * hillsVertexCount_, hillsVertexCount_);
+            counters.drawCalls++;
+        }
+    }
+    gl.DepthMask(GL_TRUE);
+}
+
+void ScenePass::drawContactShadows(PassCounters& counters) {
+    RenderWorld& world = *RenderWorld::find();
+    shadowVerts_.clear();
+    const Vec3 sunLean = Vec3(lightDir_.x, 0, lightDir_.z) * (0.5f / std::max(-lightDir_.y, 0.35f));
+    for (ContactShadow* cs : world.contactShadows()) {
+        if (!cs->isActiveAndEnabled()) continue;
+        const Mat4& m = cs->transform().localToWorldMatrix();
+        const float hx = cs->size.x * 0.5f, hz = cs->size.y * 0.5f;
+        const uint8_t a = unorm(cs->opacity);
+        Vec3 corners[4] = {Vec3(m * Vec4(-hx, 0, -hz, 1)), Vec3(m * Vec4(-hx, 0, hz, 1)),
+                           Vec3(m * Vec4(hx, 0, hz, 1)), Vec3(m * Vec4(hx, 0, -hz, 1))};
+        // Leaning away from the sun, as the shadow of a body half a metre up would.
+        for (Vec3& c : corners) c += sunLean;
+        if (glm::length(corners[0] - cameraPos_) > 400.0f) continue;   // too small to see
+        const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int i : {0, 1, 2, 0, 2, 3})
+            shadowVerts_.push_back({{corners[i].x, corners[i].y, corners[i].z}, {uv[i][0], uv[i][1]}, {0, 0, 0, a}});
+    }
+    if (shadowVerts_.empty() || !built(billboard_)) return;
+    billboard_.use();
+    gl.UniformMatrix4fv(billboard_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    gl.Uniform1i(billboard_.uniform("uTex"), 0);
+    gl.Uniform4f(billboard_.uniform("uColor"), 1, 1, 1, 1);
+    // The road under a car rides up and down on the springs around the wheels' resting plane: the
+    // patch is drawn as if a little nearer the camera, so the road never covers it, while the body
+    // (higher up) still does.
+    gl.Uniform4f(billboard_.uniform("uPull"), cameraPos_.x, cameraPos_.y, cameraPos_.z, 0.35f);
+    gl.BindVertexArray(effectVao_);
+    effectVerts_.write(shadowVerts_.data(), shadowVerts_.size() * sizeof(EffectVertex));
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    gl.Disable(GL_CULL_FACE);
+    gl.DepthMask(GL_FALSE);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, blobTex_.id());
+    gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(shadowVerts_.size()));
+    counters.drawCalls++;
+    counters.triangles += int64_t(shadowVerts_.size() / 3);
+    gl.Disable(GL_BLEND);
+    gl.DepthMask(GL_TRUE);
+    gl.Enable(GL_CULL_FACE);
+    gl.BindVertexArray(0);
+}
+
 void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& cache, PassCounters& counters) {
     RenderWorld& world = *RenderWorld::find();
-    struct Run {
-        GLuint texture;
-        Color color;
-        uint32_t first, count;
-    };
-    std::vector<EffectVertex> verts;
-    std::vector<uint32_t> idx;
-    std::vector<Run> runs;
+    // Kept between frames, so drawing them allocates nothing once they have grown.
+    std::vector<EffectVertex>& verts = effectVertexData_;
+    std::vector<uint32_t>& idx = effectIndexData_;
+    std::vector<EffectRun>& runs = effectRuns_;
+    verts.clear();
+    idx.clear();
+    runs.clear();
     const Vec3 right = cam.transform().right(), up = cam.transform().up();
     auto vert = [&](const Vec3& p, float u, float v, const Color& c) {
         verts.push_back({{p.x, p.y, p.z}, {u, v}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}});
@@ -551,7 +793,8 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
         if (!tr->isActiveAndEnabled()) continue;
         if (!(cam.cullingMask & (1 << (tr->gameObject().layer() & 31)))) continue;
         // Oldest first, then the object itself so the ribbon reaches it.
-        std::vector<std::pair<Vec3, float>> pts;
+        std::vector<std::pair<Vec3, float>>& pts = trailPoints_;
+        pts.clear();
         for (const TrailPoint& p : tr->points()) pts.emplace_back(p.position, p.age);
         const Vec3 head = tr->transform().position();
         if (pts.empty() || glm::length(pts.back().first - head) > 1e-4f) pts.emplace_back(head, 0.0f);
@@ -589,13 +832,14 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
 
     billboard_.use();
     gl.UniformMatrix4fv(billboard_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl.Uniform4f(billboard_.uniform("uPull"), 0, 0, 0, 0);
     gl.Uniform1i(billboard_.uniform("uTex"), 0);
     gl.BindVertexArray(effectVao_);
     effectVerts_.write(verts.data(), verts.size() * sizeof(EffectVertex));
     effectIndices_.write(idx.data(), idx.size() * sizeof(uint32_t));
     gl.Disable(GL_CULL_FACE);
     gl.ActiveTexture(GL_TEXTURE0);
-    for (const Run& r : runs) {
+    for (const EffectRun& r : runs) {
         if (r.count == 0) continue;
         gl.BindTexture(GL_TEXTURE_2D, r.texture);
         gl.Uniform4f(billboard_.uniform("uColor"), r.color.r, r.color.g, r.color.b, r.color.a);

@@ -17,6 +17,21 @@ class Camera;
 
 namespace engine::gles {
 
+// A vertex of the effects stream (particles, trails, contact shadows).
+struct EffectVertexData {
+    float pos[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+// How the scene is drawn: the full look or the old flat one, and how far objects are drawn (the haze
+// thickens so that it hides the cut).
+struct SceneStyle {
+    bool flat = false;
+    float drawDistance = 1500;
+    bool contactShadows = true;
+};
+
 struct PassCounters {
     int drawCalls = 0;
     int instances = 0;     // mesh renderers drawn (after culling)
@@ -32,6 +47,8 @@ public:
     ScenePass& operator=(const ScenePass&) = delete;
 
     bool init(std::string& err);
+    void setStyle(const SceneStyle& s) { style_ = s; }
+    const SceneStyle& style() const { return style_; }
     // Draws every enabled camera by depth into the bound framebuffer of `width` × `height`.
     void draw(GpuCache& cache, int width, int height, PassCounters& counters);
 
@@ -58,6 +75,10 @@ private:
     std::vector<uint8_t> targetPixels_;
     const void* warnedTarget_ = nullptr;
     void drawSky(const MaterialState& sky, const Camera& cam, float aspect, PassCounters& counters);
+    // The full look's sky: gradient, clouds, the far ground under the haze, then the hills.
+    void drawFullSky(const Camera& cam, float aspect, PassCounters& counters);
+    void drawContactShadows(PassCounters& counters);
+    void buildHills();
     // Instances drawn by one call, in drawing order.
     struct Run {
         size_t begin, end;           // in items_
@@ -72,15 +93,27 @@ private:
     // Builds a fixed program on first use; false (logged once) when the driver refuses it.
     bool built(Program& p);
     bool programFailed_ = false;
-    void setFrameUniforms(Program& p);
+    void setFrameUniforms(Program& p, uint32_t variant);
 
     std::vector<std::pair<uint32_t, std::unique_ptr<Program>>> surfaces_;
-    Program skyGradient_, skyCube_, billboard_;
+    Program skyGradient_, skyCube_, billboard_, skyFull_, hills_;
     StreamBuffer instances_, effectVerts_, effectIndices_;
     GLuint emptyVao_ = 0, effectVao_ = 0;
     GLuint domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
     GLsizei domeIndexCount_ = 0;
-    GpuTexture white_, particleTex_;
+    GLuint hillsVao_ = 0, hillsVbo_ = 0;
+    GLsizei hillsVertexCount_ = 0;   // per ring; the rings follow each other
+    GpuTexture white_, particleTex_, cloudTex_, blobTex_;
+    std::vector<EffectVertexData> shadowVerts_, effectVertexData_;
+    std::vector<uint32_t> effectIndexData_;
+    struct EffectRun {
+        GLuint texture;
+        Color color;
+        uint32_t first, count;
+    };
+    std::vector<EffectRun> effectRuns_;
+    std::vector<std::pair<Vec3, float>> trailPoints_;
+    std::vector<Camera*> cams_;
     std::vector<Item> items_;
     std::vector<Run> runs_;
     std::map<uint32_t, uint64_t> stamps_;   // per variant: the camera its frame uniforms were set for
@@ -97,6 +130,16 @@ private:
     bool fog_ = false;
     Vec3 fogColor_{0.5f};
     Vec4 fogParams_{0.0f};
+    SceneStyle style_;
+    // The full look of this camera's frame (linear colours).
+    Vec3 skyLight_{0.3f}, groundLight_{0.15f};
+    struct SkyLook {
+        Vec3 top{0.0f}, horizon{0.0f}, bottom{0.0f};   // as shown (exposure applied)
+        Vec3 ground{0.0f}, hill{0.0f}, cloud{1.0f};     // linear
+        bool hasGround = false;
+        float groundHeight = 0, density = 0, hillHeight = 0, clouds = 0;
+    } skyLook_;
+    bool fullSky_ = false;   // this camera draws the full look's sky
 
     bool haveMain_ = false;
     Mat4 mainViewProj_{1.0f};

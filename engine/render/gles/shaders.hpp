@@ -5,10 +5,16 @@
 namespace engine::gles::shaders {
 
 // Lit and unlit surfaces, instanced: per instance the model matrix's rows and a colour.
-// Light is reckoned per vertex (the look is flat-shaded faces, where that is exact for the sun) and fog
-// from the view depth, which interpolates exactly: a software rasteriser spends its time per pixel.
+//
+// Two looks. The full one lights each pixel: the sun with a specular highlight, hemisphere ambient
+// from the sky and the ground, haze by distance that meets the sky's horizon colour, worked out in
+// linear light (colours are squared on the way in and the square root taken on the way out, a cheap
+// gamma of 2). FLAT is the old look, reckoned per vertex (exact for the sun on flat faces, and the
+// cheapest for a software rasteriser, which spends its time per pixel); it stays as the yardstick the
+// benchmarks compare against and as the low setting's fallback. Point lights are reckoned per vertex in
+// both.
 // Features by #define: NOTEX (no main texture: nothing to sample), DETAIL (detail albedo under a mask),
-// EMISSION, EMISSION_MAP, UNLIT, FOG, POINTS (up to four point lights).
+// EMISSION, EMISSION_MAP, UNLIT, FOG, POINTS (up to four point lights), FLAT.
 inline constexpr const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,8 +43,17 @@ uniform vec3 uPointColor[4];
 #endif
 #endif
 out vec2 vUv;
-out vec4 vShade;             // vertex colour × tint × light (alpha: colour × tint)
+out vec4 vShade;             // FLAT: vertex colour × tint × light; else the linear albedo (alpha: colour × tint)
 out float vDepth;
+#ifndef FLAT
+out vec3 vToCamera;
+#ifndef UNLIT
+out vec3 vNormal;
+#ifdef POINTS
+out vec3 vPoint;             // point lights, linear
+#endif
+#endif
+#endif
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec4 world = vec4(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p), 1.0);
@@ -47,6 +62,9 @@ void main() {
     vDetailUv = aUv * uDetailST.xy + uDetailST.zw;
 #endif
     vec4 color = aColor * aTint;
+#ifndef FLAT
+    vToCamera = uCameraPos - world.xyz;
+#endif
 #ifdef UNLIT
     vShade = color;
 #else
@@ -56,7 +74,11 @@ void main() {
     vec3 k0 = cross(c1, c2);
     // A mirrored object (negative determinant) would turn its normals inside out; turn them back.
     vec3 n = normalize(mat3(k0, cross(c2, c0), cross(c0, c1)) * aNormal) * sign(dot(c0, k0));
+#ifdef FLAT
     vec3 light = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+#else
+    vec3 light = vec3(0.0);
+#endif
 #ifdef POINTS
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
@@ -66,9 +88,21 @@ void main() {
         light += uPointColor[i] * fall * fall * max(dot(n, d / max(dist, 1e-4)), 0.0);
     }
 #endif
+#ifdef FLAT
     vShade = vec4(color.rgb * light, color.a);
+#else
+    vShade = vec4(color.rgb * color.rgb, color.a);
+    vNormal = n;
+#ifdef POINTS
+    vPoint = light;
 #endif
+#endif
+#endif
+#if defined(FLAT) || !defined(FOG)
     vDepth = dot(world.xyz - uCameraPos, uCameraForward);
+#else
+    vDepth = 0.0;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -95,32 +129,97 @@ uniform sampler2D uEmissionMap;
 uniform vec3 uFogColor;
 uniform vec4 uFog;           // mode (1 linear, 2 exp, 3 exp2), start, end, density
 #endif
+#ifndef FLAT
+in vec3 vToCamera;
+#endif
+#if !defined(FLAT) && !defined(UNLIT)
+in vec3 vNormal;
+#ifdef POINTS
+in vec3 vPoint;
+#endif
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;    // linear
+uniform vec3 uSkyLight;      // hemisphere ambient, linear
+uniform vec3 uGroundLight;
+uniform vec2 uGloss;         // specular strength, exponent
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef NOTEX
     vec4 c = vShade;
 #else
-    vec4 c = texture(uMainTex, vUv) * vShade;
+    vec4 t = texture(uMainTex, vUv);
+#ifdef FLAT
+    vec4 c = t * vShade;
+#else
+    vec4 c = vec4(t.rgb * t.rgb, t.a) * vShade;
+#endif
 #endif
 #ifdef DETAIL
     vec3 detail = texture(uDetailAlbedo, vDetailUv).rgb * 2.0;
+#ifndef FLAT
+    detail *= detail;
+#endif
     c.rgb *= mix(vec3(1.0), detail, texture(uDetailMask, vUv).a);
 #endif
+#if !defined(FLAT) && !defined(UNLIT)
+    vec3 n = normalize(vNormal);
+    float dist2 = dot(vToCamera, vToCamera);
+    vec3 v = vToCamera * inversesqrt(max(dist2, 1e-8));
+    vec3 l = -uLightDir;
+    float diffuse = max(dot(n, l), 0.0);
+    vec3 h = normalize(l + v);
+    // Schlick's stand-in for pow(x, e): one division instead of a logarithm and an exponential.
+    float x = max(dot(n, h), 0.0);
+    float spec = diffuse > 0.0 ? x / (uGloss.y - uGloss.y * x + x) * uGloss.x : 0.0;
+    vec3 light = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+#ifdef POINTS
+    light += vPoint;
+#endif
+    c.rgb = c.rgb * light + uLightColor * spec;
+#elif !defined(FLAT)
+    c.rgb *= c.rgb;
+#endif
 #ifdef EMISSION
+#ifdef FLAT
 #ifdef EMISSION_MAP
     c.rgb += uEmission * texture(uEmissionMap, vUv).rgb;
 #else
     c.rgb += uEmission;
 #endif
+#else
+#ifdef EMISSION_MAP
+    vec3 e = uEmission * texture(uEmissionMap, vUv).rgb;
+#else
+    vec3 e = uEmission;
+#endif
+    c.rgb += e * e;
+#endif
 #endif
 #ifdef FOG
+#ifdef FLAT
     float f;
     if (uFog.x < 1.5) f = (uFog.z - vDepth) / max(uFog.z - uFog.y, 1e-4);
     else if (uFog.x < 2.5) f = exp(-uFog.w * vDepth);
     else f = exp(-(uFog.w * vDepth) * (uFog.w * vDepth));
     c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
+#else
+    // By distance, not view depth, so the haze is the same all round and meets the sky's horizon.
+#ifdef UNLIT
+    float dist2 = dot(vToCamera, vToCamera);
 #endif
+    float f;
+    if (uFog.x > 2.5) f = exp(-uFog.w * uFog.w * dist2);   // the worlds' haze: no square root needed
+    else if (uFog.x > 1.5) f = exp(-uFog.w * sqrt(dist2));
+    else f = (uFog.z - sqrt(dist2)) / max(uFog.z - uFog.y, 1e-4);
+    c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
+#endif
+#endif
+#ifdef FLAT
     fragColor = c;
+#else
+    fragColor = vec4(sqrt(max(c.rgb, vec3(0.0))), c.a);
+#endif
 }
 )";
 
@@ -152,6 +251,86 @@ in vec3 vColor;
 out vec4 fragColor;
 void main() {
     fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// The full look's sky: the same dome, reckoned per pixel. Above the horizon the gradient with clouds
+// from a tiling noise picture laid on a plane overhead (fading out towards the horizon); below it
+// the far ground seen through the haze, by the distance a ray from the camera travels to reach it,
+// so it meets the hazed ground plane of the level without a seam and the horizon colour at the horizon.
+inline constexpr const char* kSkyFullVertex = R"(
+layout(location = 0) in vec3 aPos;   // a unit sphere
+uniform mat4 uViewRotProj;
+uniform float uRotation;
+out vec3 vDir;
+void main() {
+    float a = radians(uRotation);
+    vec3 d = vec3(aPos.x * cos(a) + aPos.z * sin(a), aPos.y, -aPos.x * sin(a) + aPos.z * cos(a));
+    vDir = aPos;
+    vec4 clip = uViewRotProj * vec4(d, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* kSkyFullFragment = R"(
+in vec3 vDir;
+uniform vec3 uTop;           // already × exposure
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec4 uGround;        // linear ground colour; w: 1 where there is ground
+uniform vec2 uHaze;          // camera height above the ground, haze density
+uniform sampler2D uClouds;
+uniform vec4 uCloud;         // offset xy, cover, shade
+uniform vec3 uCloudColor;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(vDir);
+    float y = d.y;
+    vec3 c;
+    if (y >= 0.0) {
+        c = mix(uHorizon, uTop, sqrt(y));
+        if (uCloud.z > 0.0) {
+            vec2 uv = d.xz / (y + 0.1) * 0.12 + uCloud.xy;
+            float n = texture(uClouds, uv).r;
+            float a = smoothstep(1.0 - uCloud.z, 1.15 - uCloud.z * 0.7, n) * smoothstep(0.0, 0.12, y);
+            c = mix(c, uCloudColor * (1.0 - uCloud.w * (1.0 - n)), a * 0.92);
+        }
+    } else if (uGround.w > 0.5) {
+        float dist = uHaze.x / max(-y, 1e-4);
+        float f = exp(-(uHaze.y * dist) * (uHaze.y * dist));
+        c = sqrt(mix(uHorizon * uHorizon, uGround.rgb, f));
+    } else {
+        c = mix(uHorizon, uBottom, pow(-y, 0.5));
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+// Far hills: rings of silhouettes round the horizon, drawn after the sky where nothing nearer is,
+// their colour half swallowed by the haze (the nearer ring less so).
+inline constexpr const char* kHillsVertex = R"(
+layout(location = 0) in vec4 aHill;   // direction x, z on the horizon; height (0..1); 0 at the foot, 1 on top
+uniform mat4 uViewRotProj;
+uniform vec2 uHill;                   // height in radians, how far out the ring is (0 far .. 1 near)
+out float vTop;
+void main() {
+    float e = aHill.w * aHill.z * uHill.x;
+    vec3 d = vec3(aHill.x * cos(e), sin(e) - (1.0 - aHill.w) * 0.03, aHill.y * cos(e));
+    vTop = aHill.w;
+    vec4 clip = uViewRotProj * vec4(d, 1.0);
+    gl_Position = clip.xyww;
+}
+)";
+
+inline constexpr const char* kHillsFragment = R"(
+in float vTop;
+uniform vec3 uHorizon;       // linear
+uniform vec3 uHillColor;     // linear
+uniform float uStrength;     // how much of the hill shows through the haze
+out vec4 fragColor;
+void main() {
+    vec3 c = mix(uHorizon, uHillColor, uStrength * (0.6 + 0.4 * vTop));
+    fragColor = vec4(sqrt(c), 1.0);
 }
 )";
 
@@ -197,18 +376,20 @@ void main() {
 }
 )";
 
-// Camera-facing particles and trail ribbons: world-space vertices with a colour, textured.
+// Camera-facing particles, trail ribbons and contact shadows: world-space vertices with a colour, textured.
 inline constexpr const char* kBillboardVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec4 uPull;          // camera position, metres to move each vertex towards it (contact shadows)
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vec3 toCamera = uPull.xyz - aPos;
+    gl_Position = uViewProj * vec4(aPos + toCamera * (uPull.w / max(length(toCamera), 1e-3)), 1.0);
 }
 )";
 

@@ -77,6 +77,7 @@ TEST_F(RespawnTest, FirstFallRespawnsFreeSecondFailsWithOffer) {
 // 02:00 and the completion shows the level's time plus the used part of the extension.
 TEST_F(RespawnTest, FrozenRunIgnoresFallsAndExtensionCountsInTimeUsed) {
     startDrivingRun();
+    const float built = ms()->Player->transform().localScale().x;
     const float own = float(ms()->GameThings.at(20).Time);
     game::TimeSystem::Reset();
     game::TimeSystem::SetTime(own);
@@ -88,7 +89,7 @@ TEST_F(RespawnTest, FrozenRunIgnoresFallsAndExtensionCountsInTimeUsed) {
     gameSeconds(3.5f);
     EXPECT_FALSE(shown(ms()->crashImage));
     EXPECT_EQ(ms()->reSpawnCount, 0);
-    EXPECT_NEAR(ms()->Player->transform().localScale().x, 1.0f, 1e-4f) << "no shrink";
+    EXPECT_NEAR(ms()->Player->transform().localScale().x, built, 1e-4f) << "no shrink";
 
     game::TimeSystem::time = 0;   // the level's own time ran out
     ms()->GetMoreTime();
