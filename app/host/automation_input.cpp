@@ -161,6 +161,16 @@ void Automation::addInputCommands() {
         return Answer{{"hit", hit ? Value(hit->path()) : Value()}};
     });
 
+    addCommand("wheel", [](const CommandArgs& a) {
+        const Vec2 p(float(a.number("x")), float(a.number("y")));
+        const Vec2 steps(float(a.number("dx", 0)), float(a.number("dy", 0)));
+        if (std::fabs(steps.x) > 100 || std::fabs(steps.y) > 100) throw AutomationError("\"dx\" and \"dy\" must be from -100 to 100 steps");
+        EventSystem& es = events();
+        GameObject* took = es.scroll(p, steps);
+        GameObject* hit = es.raycast(p);
+        return Answer{{"hit", hit ? Value(hit->path()) : Value()}, {"scrolled", took ? Value(took->path()) : Value()}};
+    });
+
     addCommand("tilt", [](const CommandArgs& a) {
         const Vec3 g(float(a.number("x")), float(a.number("y")), float(a.number("z")));
         Device::setAcceleration(g);

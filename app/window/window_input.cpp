@@ -106,6 +106,18 @@ bool WindowInput::handle(const SDL_Event& e) {
         mouseDown_ = false;
         pointer(kMousePointer, float(e.button.x), float(e.button.y), 2);
         return true;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return false;
+        Engine* eng = Engine::tryCurrent();
+        if (!eng) return true;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        const Vec2 px(float(mx) * float(renderW_) / float(windowW_), float(my) * float(renderH_) / float(windowH_));
+        eng->service<EventSystem>().scroll(eng->service<UiScreen>().screenToReference(px),
+                                           Vec2(float(e.wheel.x), float(e.wheel.y)) * flip);
+        return true;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

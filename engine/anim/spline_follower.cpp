@@ -31,7 +31,7 @@ void SplineFollower::apply() {
     appliedTarget_ = t ? t->handle() : ObjectHandle{};
     if (!t || !p) return;
     t->setPosition(p->evaluate(percentage));
-    if (rotateToTangent) t->setRotation(quatLookRotation(p->tangent(percentage), p->transform().up()));
+    if (rotateToTangent) t->setRotation(quatLookRotation(p->tangent(percentage), p->up(percentage)));
 }
 
 void SplineFollower::tick() {

@@ -20,7 +20,7 @@ public:
     Ref<Transform> target;
     float percentage = 0;
     float speed = 0;
-    bool rotateToTangent = false;   // faces the target along the path, up = the path object's up
+    bool rotateToTangent = false;   // faces the target along the path, up = the path's up there
     bool ignoreTimeScale = false;
 
     void setPercentage(float p);

@@ -141,6 +141,16 @@ Vec3 SplinePath::tangent(float percentage) const {
     return transform().forward();
 }
 
+Vec3 SplinePath::up(float percentage) const {
+    refresh();
+    const size_t n = pts_.size();
+    if (ups.size() != n || points.size() != n || n < 2) return transform().up();
+    const Sampled s = locate(percentage);
+    const size_t a = size_t(s.segment) % n, b = (a + 1) % n;
+    const Vec3 u = transform().transformDirection(ups[a] * (1.0f - s.u) + ups[b] * s.u);
+    return glm::length(u) > 1e-6f ? glm::normalize(u) : transform().up();
+}
+
 std::vector<SplineFollower*> SplinePath::followers() const {
     std::vector<SplineFollower*> out;
     for (SplineFollower* f : gameObject().getComponentsInChildren<SplineFollower>(true))
@@ -161,6 +171,7 @@ SplineFollower* SplinePath::addFollower() {
 
 void SplinePath::reflect(TypeInfo<SplinePath>& t) {
     t.field("points", &SplinePath::points)
+        .field("ups", &SplinePath::ups)
         .field("loop", &SplinePath::loop)
         .property("length", &SplinePath::length)
         .method("evaluate", &SplinePath::evaluate)

@@ -18,6 +18,10 @@ class SplineFollower;
 class SplinePath : public Component {
 public:
     std::vector<Vec3> points;
+    // Optional up direction at each control point (local space, one per point of `points`): a
+    // rider turned along the path leans with it, as through a vertical loop, where the path
+    // object's own up would flip it over at the top. Empty: the path object's up everywhere.
+    std::vector<Vec3> ups;
     bool loop = false;
 
     SplinePath();
@@ -33,6 +37,9 @@ public:
     Vec3 evaluate(float percentage) const;
     // Unit direction of travel there (forward +Z of the path object when the path has no length).
     Vec3 tangent(float percentage) const;
+    // Unit up direction there: `ups` blended between the neighbouring points, else the path
+    // object's up.
+    Vec3 up(float percentage) const;
 
     // The followers on this object and below it that ride this path, in hierarchy order.
     std::vector<SplineFollower*> followers() const;

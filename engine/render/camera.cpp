@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.hpp"
+#include "engine/render/material.hpp"
 #include "engine/render/render_texture.hpp"
 #include "engine/render/render_world.hpp"
 
@@ -65,6 +66,7 @@ void Camera::reflect(TypeInfo<Camera>& t) {
         .field("cullingMask", &Camera::cullingMask)
         .field("rect", &Camera::rect)
         .field("targetTexture", &Camera::targetTexture)
+        .field("skybox", &Camera::skybox)
         .staticProperty("main", &Camera::main);
 }
 

@@ -9,6 +9,7 @@
 
 namespace engine {
 
+class Material;
 class RenderTexture;
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
@@ -27,6 +28,9 @@ public:
     Vec4 rect{0, 0, 1, 1};           // viewport: x, y, width, height as parts of the screen
     // Draws into this render target instead of the screen (null: the screen).
     std::shared_ptr<RenderTexture> targetTexture;
+    // The sky this camera clears to with Skybox (null: the scene's, RenderSettings::skybox()), so a
+    // camera drawing another place into a texture can show that place's sky.
+    std::shared_ptr<Material> skybox;
 
     // The enabled camera tagged "MainCamera", else the first enabled camera, else null.
     static Camera* main();

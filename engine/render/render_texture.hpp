@@ -28,6 +28,8 @@ public:
 
     // The picture as it stands; never null.
     Texture& colorBuffer() const { return *color_; }
+    // The same picture as a texture asset, for a sprite or material that shows what the camera drew.
+    std::shared_ptr<Texture> colorTexture() const { return color_; }
     void clear(const Color& c);
     // Bumped whenever the picture changes (backends and CPU writes through the colour buffer).
     uint64_t version() const;

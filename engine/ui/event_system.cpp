@@ -17,10 +17,15 @@ namespace engine {
 
 namespace {
 
-enum class Role { Press, Drag };
+enum class Role { Press, Drag, Scroll };
 
 bool hasRole(Component* c, Role r) {
-    return r == Role::Press ? dynamic_cast<PointerPressHandler*>(c) != nullptr : dynamic_cast<DragHandler*>(c) != nullptr;
+    switch (r) {
+    case Role::Press: return dynamic_cast<PointerPressHandler*>(c) != nullptr;
+    case Role::Drag: return dynamic_cast<DragHandler*>(c) != nullptr;
+    case Role::Scroll: return dynamic_cast<ScrollHandler*>(c) != nullptr;
+    }
+    return false;
 }
 
 bool live(const Component* c) {
@@ -263,6 +268,19 @@ void EventSystem::pointerUp(int pointerId, Vec2 refPos) {
     const bool click = p.clickable && pressed && receiver(hit, Role::Press) == pressed;
     endDrag(pointerId, p, delta, hit, false);
     endPress(pointerId, p, delta, hit, click, false);
+}
+
+GameObject* EventSystem::scroll(Vec2 refPos, Vec2 steps) {
+    releaseLost();
+    GameObject* hit = raycast(refPos);
+    GameObject* target = receiver(hit, Role::Scroll);
+    if (!target || (steps.x == 0 && steps.y == 0)) return target;
+    PointerEvent e;
+    e.position = e.pressPosition = refPos;
+    e.hit = hit;
+    for (const Ref<Component>& h : handlersOn(*target, Role::Scroll))
+        if (auto* sh = dynamic_cast<ScrollHandler*>(h.get()); sh && live(h.get())) sh->handleScroll(e, steps);
+    return target;
 }
 
 void EventSystem::cancelAll() {

@@ -30,6 +30,8 @@ public:
     void pointerDown(int pointerId, Vec2 refPos);
     void pointerMove(int pointerId, Vec2 refPos);
     void pointerUp(int pointerId, Vec2 refPos);
+    // Wheel steps at a point (see ScrollHandler); the object that took them, or null.
+    GameObject* scroll(Vec2 refPos, Vec2 steps);
     // Releases every held pointer without clicks (the app lost focus, the touch was cancelled).
     void cancelAll();
 

@@ -45,4 +45,12 @@ public:
     virtual bool dragsWithoutThreshold() const { return false; }
 };
 
+// The mouse wheel (or a trackpad's scroll) over an object: the nearest object, from the hit upward,
+// with an active handler gets the steps, x to the right and y away from the user (wheel up).
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void handleScroll(const PointerEvent& e, Vec2 steps) = 0;
+};
+
 } // namespace engine

@@ -167,6 +167,33 @@ void ScrollRect::handleEndDrag(const PointerEvent& e) {
     }
 }
 
+void ScrollRect::handleScroll(const PointerEvent&, Vec2 steps) {
+    RectTransform* c = content.get();
+    if (!c || dragging_ || !isActiveAndEnabled()) return;
+    // Wheel up shows what lies above, a step to the right what lies to the right; a sideways list
+    // takes the wheel's down as right.
+    if (horizontal && !vertical && std::fabs(steps.x) < std::fabs(steps.y)) steps = Vec2(-steps.y, 0);
+    Vec2 delta(-steps.x * scrollSensitivity, -steps.y * scrollSensitivity);
+    if (!horizontal) delta.x = 0;
+    if (!vertical) delta.y = 0;
+    // Steps are measured in the viewport's frame; the content moves in its parent's.
+    Geometry g;
+    if (measure(viewRect(), c, g)) {
+        Vec2 d;
+        if (viewToParent(g, delta, d)) delta = d;
+    }
+    Vec2 pos = c->anchoredPosition() + delta;
+    if (movementType != ScrollMovement::Unrestricted) {
+        const Vec2 before = overshoot(c->anchoredPosition());
+        const Vec2 off = overshoot(pos);
+        // Held within the ends, unless it already stood past one (then it only springs back).
+        for (int a = 0; a < 2; ++a)
+            if (before[a] == 0) pos[a] += off[a];
+    }
+    velocity_ = Vec2(0.0f);
+    moveContent(pos);
+}
+
 void ScrollRect::lateUpdate() {
     RectTransform* c = content.get();
     const float dt = Time::unscaledDeltaTime();
@@ -214,6 +241,7 @@ void ScrollRect::reflect(TypeInfo<ScrollRect>& t) {
     t.field("content", &ScrollRect::content)
         .field("viewport", &ScrollRect::viewport)
         .field("horizontal", &ScrollRect::horizontal)
+        .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .field("vertical", &ScrollRect::vertical)
         .field("movementType", &ScrollRect::movementType)
         .field("elasticity", &ScrollRect::elasticity)

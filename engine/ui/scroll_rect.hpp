@@ -1,7 +1,9 @@
 #pragma once
 // A scroll view: dragging moves the content rectangle inside the viewport (give the viewport a RectMask
 // so what is scrolled away is neither seen nor tapped). Released with speed it glides on and slows down
-// (`inertia`); past the content's end it pulls back (Elastic) or never goes (Clamped). Motion runs on
+// (`inertia`); past the content's end it pulls back (Elastic) or never goes (Clamped). The mouse wheel
+// moves it by `scrollSensitivity` a step, never past its ends; a list that scrolls only sideways takes
+// the wheel's up and down as left and right (down shows what lies to the right). Motion runs on
 // unscaled time, so a list still scrolls while the game is paused.
 #include "engine/core/component.hpp"
 #include "engine/core/scene_event.hpp"
@@ -13,7 +15,7 @@ class RectTransform;
 
 enum class ScrollMovement { Unrestricted, Elastic, Clamped };
 
-class ScrollRect final : public Behaviour, public DragHandler {
+class ScrollRect final : public Behaviour, public DragHandler, public ScrollHandler {
 public:
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;   // null: this object's rectangle
@@ -23,6 +25,7 @@ public:
     float elasticity = 0.1f;        // seconds to pull back most of an overshoot
     bool inertia = true;
     float decelerationRate = 0.135f;   // fraction of the speed left after one second
+    float scrollSensitivity = 80.0f;   // canvas units per wheel step
     SceneEvent onValueChanged;      // the content moved
 
     // Which part is in view: 0 shows the left (bottom) end, 1 the right (top) end, per axis.
@@ -40,6 +43,7 @@ public:
     void handleBeginDrag(const PointerEvent& e) override;
     void handleDrag(const PointerEvent& e) override;
     void handleEndDrag(const PointerEvent& e) override;
+    void handleScroll(const PointerEvent& e, Vec2 steps) override;
 
     static void reflect(TypeInfo<ScrollRect>& t);
 

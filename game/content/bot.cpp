@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include "engine/anim/spline_follower.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -28,13 +29,23 @@ public:
             points_.clear();
             for (Transform* t : ai->waypoints())
                 points_.push_back({t->position(), t->gameObject().name().starts_with("TakeOff"), t->gameObject().name().starts_with("Narrow")});
+            rides_.clear();
+            for (SplineFollower* f : GameObject::findObjectsOfType<SplineFollower>()) rides_.push_back(f);
         }
+        // Carried along a ride's path: hands off the pedals, so the driver neither thinks itself
+        // stuck nor backs out when the ride lets go.
+        for (const Ref<SplineFollower>& f : rides_)
+            if (f && f->target.get() == &transform()) {
+                ai->targetSpeed = ai->cornerSpeed = 0;
+                return;
+            }
         ai->targetSpeed = botTargetSpeed(points_, ai->currentWaypoint, transform().position(), pace);
         ai->cornerSpeed = ai->targetSpeed;   // the pace already allows for the bends
     }
 
 private:
     std::vector<BotWaypoint> points_;
+    std::vector<Ref<SplineFollower>> rides_;
 };
 
 Vec3 flat(Vec3 v) {

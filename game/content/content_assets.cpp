@@ -1,5 +1,6 @@
 #include "game/content/content_assets.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -133,6 +134,9 @@ const std::map<std::string, MaterialMaker>& materialMakers() {
         // Sources the galaxy/city material switch copies from.
         {"Materials/CityTrack", lit("ffffff", "Textures/City", Vec2(1, 4))},
         {"Materials/GalaxyTrack", lit("e8d8ff", "Textures/Galaxy", Vec2(1, 4))},
+        // The two other worlds' roads, for the world selection's pictures.
+        {"Materials/MountainTrack", lit("ffffff", "Textures/Mountain", Vec2(1, 4))},
+        {"Materials/DesertTrack", lit("ffffff", "Textures/Last", Vec2(1, 4))},
         {"Materials/JungleRoad", lit("ffffff", "Textures/Jungle", Vec2(1, 4))},
         {"Materials/StuntRoad", lit("ffffff", "Textures/Stunt", Vec2(1, 4))},
         {"Materials/ScifiRoad", lit("ffffff", "Textures/Scifi", Vec2(1, 4))},
@@ -165,6 +169,46 @@ const std::map<std::string, MaterialMaker>& materialMakers() {
         {"Skies/Dry", sky("c8a06a", "f4e0b8", "8a6a40")},
     };
     return makers;
+}
+
+// A five-pointed star with a darker rim on a transparent ground, 4 × 4 samples a pixel for smooth edges.
+std::shared_ptr<Sprite> starSprite(const std::string& name, const Color& fill, const Color& rim) {
+    constexpr int kSize = 64;
+    auto tex = Texture::create(kSize, kSize, Color(0, 0, 0, 0), name);
+    auto inside = [](float x, float y, float outer) {
+        // Even-odd test against the ten corners, the star's tip up.
+        Vec2 pts[10];
+        for (int k = 0; k < 10; ++k) {
+            const float a = float(k) * 3.14159265f / 5.0f;
+            const float r = k % 2 == 0 ? outer : outer * 0.45f;
+            pts[k] = Vec2(std::sin(a) * r, std::cos(a) * r);
+        }
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((pts[i].y > y) != (pts[j].y > y) && x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x) in = !in;
+        return in;
+    };
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            int outer = 0, core = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float px = (float(x) + (float(sx) + 0.5f) / 4.0f) - kSize / 2.0f;
+                    const float py = (float(y) + (float(sy) + 0.5f) / 4.0f) - kSize / 2.0f + 2.0f;
+                    outer += inside(px, py, 31.0f);
+                    core += inside(px, py, 25.0f);
+                }
+            if (outer == 0) continue;
+            Color c = core == 16 ? fill : core == 0 ? rim : Color(rim.r + (fill.r - rim.r) * float(core) / 16.0f,
+                                                              rim.g + (fill.g - rim.g) * float(core) / 16.0f,
+                                                              rim.b + (fill.b - rim.b) * float(core) / 16.0f, 1);
+            c.a = float(outer) / 16.0f;
+            tex->setPixel(x, y, c);
+        }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = tex;
+    sprite->rect = UiRect{Vec2(0), Vec2(float(kSize))};
+    return sprite;
 }
 
 } // namespace
@@ -237,8 +281,11 @@ void registerContentAssets() {
         if (it == materialMakers().end()) return nullptr;
         return it->second(path);
     });
-    // Portraits: a disc-like badge in the opponent's colour over a dark tile.
+    // Portraits: a disc-like badge in the opponent's colour over a dark tile. Stars: the level
+    // selection's earned (gold) and empty (grey) star.
     Assets::registerLoader(Sprite::kAssetType, [](const std::string& path) -> std::shared_ptr<Asset> {
+        if (path == "Sprites/Star" || path == "Sprites/StarEmpty")
+            return starSprite(path, path == "Sprites/Star" ? hex("ffc21a") : hex("4a5670"), path == "Sprites/Star" ? hex("8a5a00") : hex("222a3a"));
         // The heads-up display's icons (engine/render/icons.hpp); the dial's are its upper half.
         if (path.starts_with("Sprites/Icons/")) {
             const std::string name = path.substr(14);

@@ -211,7 +211,6 @@ public:
     Ref<AudioSource> brackSound;
     Ref<GameObject> handbrakeBtn, handbrakePressedSprite, handbrakeReleasedSprite, applyBrakesDialog, crashImage;
     std::vector<Ref<GameObject>> woodenPrope;
-    Ref<AudioSource> splineSound;
 
     // ---- outcome ----
     Ref<GameObject> CompleteScreen, DoubleRewardDialog, Buttons;

@@ -6,6 +6,9 @@
 #include "game/menus/level_complete_ui.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/menus/consent/user_consent.hpp"
+#include "game/menus/env_selection/env_selection.hpp"
+#include "game/menus/env_selection/world_preview.hpp"
+#include "game/menus/level_selection/level_selection.hpp"
 #include "game/menus/main_menu/daily_reward_calendar.hpp"
 #include "game/menus/main_menu/main_menu.hpp"
 #include "game/menus/main_menu/time_based_reward.hpp"
@@ -57,6 +60,9 @@ void registerMenuTypes() {
     Reflection::registerClass<ModeSelection, Behaviour>("ModeSelection");
     Reflection::registerClass<ChangeModeSelection, Behaviour>("ChangeModeSelection");
     Reflection::registerClass<SuperModeBool, Behaviour>("SuperModeBool");
+    Reflection::registerClass<EnvSelection, Behaviour>("EnvSelection");
+    Reflection::registerClass<LevelSelection, Behaviour>("LevelSelection");
+    Reflection::registerClass<WorldPreview, Behaviour>("WorldPreview");
 }
 
 } // namespace game

@@ -82,7 +82,7 @@ public:
 
     // ---- sounds of the track ----
     Ref<AudioSource> NosSound, powerUpSound, planeBlastSound, fanBreakingSound, checkPointSound2, autoJumpSound,
-        coinSound, woodBreakSound;
+        coinSound, woodBreakSound, splineSound;
 
     // ---- run flags the track sets ----
     bool IsJumping = false, isCarCrash = false, isNOSEmpty = false, isBoxDestroy = false, MagnetActive = false,

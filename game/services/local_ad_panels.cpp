@@ -125,9 +125,11 @@ void LocalAdPanels::build() {
     Canvas* canvas = getComponent<Canvas>();
     if (!canvas) canvas = root.addComponent<Canvas>();
     canvas->sortingOrder = kSortingOrder;
-    for (int i = 0; i < 4; ++i) panels_[i] = buildFullScreen(panelName(kFullScreen[i]), isRewardedAd(kFullScreen[i]));
+    // The banners first: a full-screen ad is drawn over them (its close button sits where the top
+    // banner is), as a real network presents it.
     banner_ = buildBanner("Banner");
     rectangle_ = buildBanner("Rectangle");
+    for (int i = 0; i < 4; ++i) panels_[i] = buildFullScreen(panelName(kFullScreen[i]), isRewardedAd(kFullScreen[i]));
 }
 
 LocalAdPanels::FullScreenPanel LocalAdPanels::buildFullScreen(const char* name, bool rewarded) {

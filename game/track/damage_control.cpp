@@ -300,14 +300,6 @@ void DamageControl::MarkerExit(GameObject* item) {
         if (Animator* a = highlightOf(*item)) a->setEnabled(false);
 }
 
-// Entries of the scripted ride sequences: the handler routes their tags here; they are empty (see
-// "What is not built" in docs/architecture.md).
-void DamageControl::changeToRotZeroX(GameObject*) {}
-void DamageControl::planLandingPoint(GameObject*) {}
-void DamageControl::splineEntry(const std::string&, GameObject*) {}
-void DamageControl::rechangeSpeed(GameObject*) {}
-void DamageControl::balloonBasket(GameObject*) {}
-
 void vehicleTextures::reflect(TypeInfo<vehicleTextures>& t) {
     t.field("bodyRenderer", &vehicleTextures::bodyRenderer)
         .field("bodyMaterial", &vehicleTextures::bodyMaterial)

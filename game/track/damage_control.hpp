@@ -9,11 +9,13 @@
 #include "engine/anim/ease.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/ui/ui_trigger.hpp"
+#include "game/run/run_context.hpp"
 #include "game/track/track_common.hpp"
 
 namespace engine {
 class Material;
 class MeshRenderer;
+class SplinePath;
 } // namespace engine
 
 namespace game {
@@ -78,16 +80,29 @@ public:
     void splineEntry(const std::string& tag, GameObject* other);   // the rides, cameras and speed cut
     void rechangeSpeed(GameObject* other);
     void balloonBasket(GameObject* basket);
+    // The ride routines, one per ride tag, each along the ride trigger's path (damage_control_rides.cpp).
+    Routine HandleSplineAniation(Ref<SplinePath> path);
+    Routine HandleSplineAniation_Level5(Ref<SplinePath> path);
+    Routine HandleSplineAniation_Level5_1(Ref<SplinePath> path);
+    Routine HandleSplineAniation_Level8(Ref<SplinePath> path);
+    // While a ride runs: the camera rig looks at the vehicle, and a loop ride holds its yaw.
+    void lateUpdate() override;
 
     static void reflect(TypeInfo<DamageControl>& t);
+
+    struct Ride;   // what sets the four rides apart
 
 private:
     Routine entryRoutine(Ref<GameObject> other);
     Routine breakPropRoutine(Ref<GameObject> prop, bool waitFrame);
     Routine planeBlastRoutine(Ref<GameObject> plane);
+    void startRide(const Ride& kind, GameObject& trigger);
+    Routine rideRoutine(Ref<SplinePath> path, const Ride& kind);
+    Routine balloonRoutine(Ref<GameObject> balloon);
     void breakPropNow(GameObject& prop);
     bool ownIs(const char* tag) const { return gameObject().compareTag(tag); }
     ContactSet contacts_;
+    RunLink runLink_;
 };
 
 } // namespace game

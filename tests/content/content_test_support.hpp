@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/synth/clips.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         eng = std::make_unique<engine::Engine>();
         levelgen::registerAllContentTypes();
+        engine::synth::registerSynthClips();   // the sounds level items name
     }
     void TearDown() override {
         for (engine::GameObject* g : std::vector<engine::GameObject*>(staging.rootObjects())) engine::destroyImmediate(g);

@@ -353,8 +353,10 @@ TEST_F(Generated, TheGeneratorRefusesAFileWhoseButtonCallsAMisspelledOperation) 
 }
 
 TEST_F(Generated, GamePlaySceneRunsAndAVehicleDrivesInTheArena) {
-    // The screens after these come one by one; these are there from the start.
-    EXPECT_EQ(game::registerContentScenes(SKYRAMP_CONTENT_OUT).rfind("Loading GamePlay Splash UserConsent MainMenu", 0), 0u);
+    // Every generated scene is registered (screens added later only lengthen the list).
+    const std::string registered = " " + game::registerContentScenes(SKYRAMP_CONTENT_OUT) + " ";
+    for (const char* scene : {"Loading", "GamePlay", "Splash", "UserConsent", "MainMenu", "ModeSelection", "EnvSelection", "LevelSelection"})
+        EXPECT_NE(registered.find(std::string(" ") + scene + " "), std::string::npos) << scene << " in" << registered;
     SceneManager::loadScene("GamePlay");
     for (int i = 0; i < 5; ++i) eng->step(1.0f / 60);
     ASSERT_EQ(SceneManager::activeSceneName(), "GamePlay");

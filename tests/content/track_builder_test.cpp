@@ -86,6 +86,7 @@ level 33 time=90 reward=1
   straight 40
   loop 12
   spiral right 40 1.25 20
+  loop 10 level5_1
   collapse 40
   mixramps 3
   rampmover 2

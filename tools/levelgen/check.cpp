@@ -22,6 +22,7 @@
 #include "game/track/fall_and_checkpoint.hpp"
 #include "game/track/finish_trigger.hpp"
 #include "game/track/jump_control.hpp"
+#include "tools/levelgen/check_set_pieces.hpp"
 
 namespace levelgen {
 
@@ -330,6 +331,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
     };
     out.drove = true;
     CheckpointWatch checkpoints(*level);
+    SetPieceWatch setPieces(*level, *car);
 
     out.jumps.assign(e.jumps.size(), JumpResult{});
     for (size_t j = 0; j < e.jumps.size(); ++j) out.jumps[j].needKmh = e.jumps[j].speedKmh;
@@ -348,6 +350,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         Engine::current().step(dt);
         t += dt;
         checkpoints.poll();
+        setPieces.poll();
         const Vec3 p = car->transform().position();
         const float kmh = vc->speed();
         bool flying = false;
@@ -428,6 +431,8 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
         if (stuck > 8) return out.errors.push_back(who + " got stuck at " + fmt(p) + " (waypoint " + std::to_string(waypointNow()) + ")");
     }
     out.checkpoints = checkpoints.taken();
+    out.setPieces = setPieces.summary();
+    setPieces.finish(out.reached, out.errors);
     if (!out.reached)
         out.errors.push_back(who + " did not reach the finish trigger in " + std::to_string(int(timeLimit)) + " s of driving");
     for (size_t j = 0; j < e.jumps.size(); ++j) {

@@ -61,6 +61,7 @@ struct CheckResult {
     int checkpoints = 0;       // checkpoints taken
     float aiSeconds = 0;
     std::vector<JumpResult> jumps;
+    std::string setPieces;     // the set pieces the drive went through ("loop rides 1/1, ...")
     bool ok() const { return errors.empty(); }
 };
 

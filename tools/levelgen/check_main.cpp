@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     }
 
     int passed = 0, failed = 0;
-    std::ostringstream table;
+    std::ostringstream table, setPieces;
     std::vector<levelgen::ValidationVehicle> vehicles;
     {
         Engine eng;
@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
         std::ofstream out(report);
         out << table.str() << "\n";
         for (int m = 0; m < 5; ++m) out << "- Mode " << m << ": " << lookSentence(m) << "\n";
+        if (!setPieces.str().empty()) out << "\nSet pieces the bot went through:\n\n" << setPieces.str();
     }
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed ? 1 : 0;

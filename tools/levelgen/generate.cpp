@@ -21,6 +21,7 @@
 #include "tools/levelgen/garage_scenes.hpp"
 #include "tools/levelgen/menu_scenes.hpp"
 #include "tools/levelgen/mode_selection_scene.hpp"
+#include "tools/levelgen/selection_scenes.hpp"
 #include "tools/levelgen/vehicle_builder.hpp"
 
 namespace levelgen {
@@ -223,7 +224,8 @@ std::vector<LevelInfo> generateAll(const GenerateOptions& o) {
     // The screens before a run.
     for (const auto& [name, build] : {std::pair{"Splash", &buildSplashScene}, std::pair{"UserConsent", &buildUserConsentScene},
                                       std::pair{"MainMenu", &buildMainMenuScene},
-                                      std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"Selection", &buildSelectionScene},
+                                      std::pair{"ModeSelection", &buildModeSelectionScene}, std::pair{"EnvSelection", &buildEnvSelectionScene},
+                                      std::pair{"LevelSelection", &buildLevelSelectionScene}, std::pair{"Selection", &buildSelectionScene},
                                       std::pair{"SuperSelection", &buildSuperSelectionScene}}) {
         Scene scene(name, false);
         build(cat, scene);

@@ -5,9 +5,13 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <stdexcept>
 
+#include "engine/anim/animator.hpp"
 #include "engine/anim/parabola_mover.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/anim/spline_follower.hpp"
 #include "engine/anim/spline_path.hpp"
 #include "engine/core/game_object.hpp"
@@ -16,13 +20,16 @@
 #include "engine/io/assets.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "game/common/numbering.hpp"
 #include "tools/levelgen/asset_refs.hpp"
+#include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 #include "tools/levelgen/world_looks.hpp"
 
@@ -142,6 +149,7 @@ public:
             step(s);
         }
         finishChecks();
+        flyingPieces();
         decorate();
         info_.length = length_;
         return root_;
@@ -337,11 +345,13 @@ private:
         if (op == "gap") return gap(float(s.num(0)), float(s.num(1, 0)), float(s.num(2, 40)), float(s.num(3, 14)), false);
         if (op == "finaljump") return gap(float(s.num(0)), float(s.num(1, 0)), float(s.num(2, 60)), float(s.num(3, 14)), true);
         if (op == "finish") return finish();
-        if (op == "loop") return loop(float(s.num(0)));
+        if (op == "loop") return loop(float(s.num(0)), s.has(1) ? s.word(1) : std::string("plain"));
         if (op == "collapse") return collapse(float(s.num(0)));
         if (op == "mixramps") return mixRamps(int(s.num(0)));
         if (op == "rampmover") return rampMover(int(s.num(0)));
         if (op == "showtracks") return showTracks();
+        if (op == "gun") return gun(int(s.num(0, 2)));
+        if (op == "dragon") return dragon(float(s.num(0, 1)));
         fail("unknown step \"" + op + "\"");
     }
 
@@ -687,46 +697,110 @@ private:
         attachItem(*fan, "spin", {{"Rotation2", "var", Value(0.3)}});
     }
 
-    // A vertical loop over a straight base. The ride along the loop is scripted; without it the
-    // vehicle drives through underneath on the base.
-    void loop(float radius) {
+    // A vertical loop ride over a straight base: the ride trigger hands the vehicle to a path once
+    // round the loop and out along the base. Each kind of ride leaves along a world axis (its end
+    // push or held yaw is in world terms), so the course must head that way. The plain ride brings
+    // the ride cameras, the speed cut before it and the push out of it.
+    void loop(float radius, const std::string& kind) {
         positive(radius, "radius", 6, 40);
-        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
+        struct Kind {
+            const char *word, *tag, *cameraPos;
+            float heading;
+        };
+        static const Kind kinds[] = {{"plain", "splineFollow", "SpiralCameraPosition", 0},
+                                     {"level5", "splineFollow_Level5", "SpiralCameraPosition", 180},
+                                     {"level5_1", "splineFollow_Level5_1", "SpiralCameraPosition1", 90},
+                                     {"level8", "splineFollow_Level8", "SpiralCameraPosition", 180}};
+        const Kind* k = nullptr;
+        for (const Kind& c : kinds)
+            if (kind == c.word) k = &c;
+        if (!k) fail("a loop ride is plain, level5, level5_1 or level8, not \"" + kind + "\"");
+        const float heading = std::fmod(std::fmod(yaw_, 360.0f) + 360.0f, 360.0f);
+        if (std::fabs(heading - k->heading) > 3.0f && std::fabs(heading - k->heading) < 357.0f)
+            fail(std::string("a ") + k->word + " loop ride must head " + std::to_string(int(k->heading)) + " degrees; the course heads " +
+                 std::to_string(int(std::round(heading))));
+        if (rideCameraSpots_.count(k->cameraPos)) fail(std::string("a level has one ride that uses ") + k->cameraPos);
+        rideCameraSpots_.insert(k->cameraPos);
+        const bool plain = k->word == std::string("plain");
+
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_), up(0, 1, 0);
         const Vec3 entry = p_;
-        GameObject* ride = triggerBox("LoopRide " + std::to_string(loops_), items_, entry + f * 2.0f + Vec3(0, 2, 0), yawRot(yaw_),
-                                      Vec3(width_, 4, 3), "splineFollow");
-        straight(radius * 2 + 30, look_.road, "LoopBase");
-        // The ride's path: once round the loop and back onto the base.
+        const float baseLen = radius * 2 + 40;
+        if (plain) triggerBox("SpeedCut " + std::to_string(loops_), items_, entry + f * 0.5f + Vec3(0, 2, 0), yawRot(yaw_), Vec3(width_, 4, 1), "reduceSpeedNow");
+        GameObject* ride = triggerBox("LoopRide " + std::to_string(loops_), items_, entry + f * 3.0f + Vec3(0, 2, 0), yawRot(yaw_),
+                                      Vec3(width_, 4, 2), k->tag);
+        straight(baseLen, look_.road, "LoopBase");
+        // The path, 1 m above the surface where the vehicle's body rides: along the base to the
+        // loop's foot, once round with the vehicle's roof towards the centre, out along the base.
         auto* path = ride->addComponent<SplinePath>();
-        const Vec3 c = entry + f * (radius + 15) + Vec3(0, radius, 0);
+        auto add = [&](const Vec3& pt, const Vec3& u) {
+            path->points.push_back(ride->transform().inverseTransformPoint(pt));
+            path->ups.push_back(ride->transform().inverseTransformDirection(u));
+        };
+        const Vec3 foot = entry + f * 15.0f;
+        const Vec3 c = foot + up * radius;
+        add(entry + f * 3.0f + up, up);
+        add(entry + f * 9.0f + up, up);
         const int n = 24;
+        std::vector<Vec3> ring;
         for (int i = 0; i <= n; ++i) {
             const float a = float(i) / float(n) * 2 * kPi;
-            const Vec3 pt = c - Vec3(0, radius, 0) * std::cos(a) + f * (radius * std::sin(a));
-            path->points.push_back(ride->transform().inverseTransformPoint(pt + Vec3(0, 1, 0)));
-            if (i < n) {
-                const float a2 = float(i + 1) / float(n) * 2 * kPi;
-                const Vec3 pt2 = c - Vec3(0, radius, 0) * std::cos(a2) + f * (radius * std::sin(a2));
-                SlabPose s = slabPose(pt, pt2, 0);
-                // The loop's inside faces the centre: its "up" points inward.
-                const Vec3 inward = glm::normalize(c - (pt + pt2) * 0.5f);
-                slab("LoopPiece", scenery_, (pt + pt2) * 0.5f - inward * 0.5f, quatLookRotation(s.forward, inward),
-                     Vec3(width_ * 0.8f, kThickness, s.length + 0.4f), "Materials/Ramp", false);
+            const Vec3 pt = c - up * (radius * std::cos(a)) + f * (radius * std::sin(a));
+            ring.push_back(pt);
+            const Vec3 inward = glm::normalize(c - pt);
+            add(pt + inward, inward);
+        }
+        for (float d : {6.0f, 14.0f}) add(foot + f * d + up, up);
+        const Vec3 exit = entry + f * (baseLen - 6.0f);
+        add(exit + up, up);
+        for (int i = 0; i < n; ++i) {
+            const Vec3 pt = ring[size_t(i)], pt2 = ring[size_t(i + 1)];
+            SlabPose sp = slabPose(pt, pt2, 0);
+            // The loop's inside faces the centre: its "up" points inward.
+            const Vec3 inward = glm::normalize(c - (pt + pt2) * 0.5f);
+            slab("LoopPiece", scenery_, (pt + pt2) * 0.5f - inward * 0.5f, quatLookRotation(sp.forward, inward),
+                 Vec3(width_ * 0.8f, kThickness, sp.length + 0.4f), "Materials/Ramp", false);
+        }
+        auto* follower = ride->addComponent<SplineFollower>();
+        follower->rotateToTangent = true;
+        at(k->cameraPos, root_, c + r * (radius * 2.5f + width_) + Vec3(0, 2, 0), quatLookRotation(-r));
+        if (plain) {
+            // Ride cameras 0..3 hand over at each quarter of the loop; the end of the path switches
+            // them off and pushes the vehicle out along the base.
+            // Beside the entry, ahead, across, and on the base beyond the loop looking back at the
+            // way down and out.
+            const Vec3 spots[] = {c + r * (radius * 2.6f + width_) - f * radius + up * 2.0f, c + f * (radius * 3.2f) + up * (radius * 0.3f),
+                                  c - r * (radius * 2.6f + width_) + up * 3.0f, foot + f * (radius * 2.0f + 14.0f) + r * (width_ * 0.9f) + up * 3.0f};
+            const Vec3 looks[] = {c, c, c, foot + up * (radius * 0.4f)};
+            GameObject* cams = node("RideCameras", root_);
+            for (int i = 0; i < 4; ++i) {
+                GameObject* cam = at("RideCamera " + std::to_string(i), cams, spots[i], quatLookRotation(glm::normalize(looks[i] - spots[i])));
+                auto* camera = cam->addComponent<Camera>();
+                camera->depth = 2;
+                camera->fieldOfView = 60;
+                camera->farClipPlane = 1500;
+                cam->setActive(false);
+                rideCameras_.push_back(Value(static_cast<Object*>(cam)));
             }
+            for (int q = 1; q <= 3; ++q) {
+                const float a = float(q) * 0.5f * kPi;
+                const Vec3 pt = c - up * (radius * std::cos(a)) + f * (radius * std::sin(a));
+                triggerBox("RideCamera Switch " + std::to_string(q), items_, pt + glm::normalize(c - pt), yawRot(yaw_), Vec3(width_, 3, 3),
+                           "enableCamera" + std::to_string(q));
+            }
+            triggerBox("RideEnd " + std::to_string(loops_), items_, exit + Vec3(0, 2, 0), yawRot(yaw_), Vec3(width_, 4, 3), "dissableAllCameras");
         }
-        ride->addComponent<SplineFollower>();
-        if (loops_++ == 0) {
-            at("SpiralCameraPosition", root_, c + r * (radius * 2.5f) + Vec3(0, 2, 0), quatLookRotation(-r));
-            at("SpiralCameraPosition1", root_, c - r * (radius * 2.5f) + Vec3(0, 6, 0), quatLookRotation(r));
-        }
+        ++loops_;
     }
 
-    // A stretch that falls away once the player has crossed it.
+    // A stretch that falls once the vehicle has crossed it: the trigger lies beyond its end, so the
+    // pieces drop behind the vehicle. Each piece drives on its box; its mesh collider is the one the
+    // collapse switches off when the piece turns dynamic.
     void collapse(float len) {
         positive(len, "length", 10, 300);
         const Vec3 f = dirOf(yaw_);
         const Vec3 endPt = p_ + f * len;
-        GameObject* trig = triggerBox("Collapse " + std::to_string(collapses_++), ramps_, endPt + Vec3(0, 2, 0), yawRot(yaw_),
+        GameObject* trig = triggerBox("Collapse " + std::to_string(collapses_++), ramps_, endPt + f * 3.0f + Vec3(0, 2, 0), yawRot(yaw_),
                                       Vec3(width_ + 2, 4, 3), "destroyTracks");
         const int n = std::max(2, int(std::ceil(len / 8.0f)));
         for (int i = 0; i < n; ++i) {
@@ -742,52 +816,172 @@ private:
         }
     }
 
-    // Pieces that fly into place in front of the vehicle; each piece is a row of slabs.
+    // Pieces that fly into place in front of the vehicle; each piece is a row of three parts, each
+    // part driving on a child box (the part's own box becomes the tall trigger that brings in the
+    // next piece). All the level's flying pieces are one list, in driving order.
     void mixRamps(int n) {
         if (n < 1 || n > 40) fail("mixramps takes 1..40 pieces");
-        GameObject* anim = at("AnimateTrack " + std::to_string(animated_++), items_, p_);
-        Value::List list;
         const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
         for (int i = 0; i < n; ++i) {
             const Vec3 from = p_, to = p_ + f * 10.0f;
-            SlabPose s = slabPose(from, to, 0);
-            GameObject* piece = at("MixPiece " + std::to_string(i), ramps_, (from + to) * 0.5f, s.rot);
+            SlabPose sp = slabPose(from, to, 0);
+            GameObject* piece = at("MixPiece " + std::to_string(flying_.size()), ramps_, (from + to) * 0.5f, sp.rot);
             piece->setTag("MixRamps");
             for (int k = -1; k <= 1; ++k) {
-                GameObject* part = slab("Part", piece, s.centre + r * (float(k) * width_ / 3.0f), s.rot,
-                                        Vec3(width_ / 3.0f + 0.05f, kThickness, s.length + 0.3f), k == 0 ? "Materials/Ramp" : look_.road, true);
-                pieces_.push_back({from + r * (float(k) * width_ / 3.0f), to + r * (float(k) * width_ / 3.0f), s.up, width_ / 3.0f, part, length_});
+                GameObject* part = slab("Part", piece, sp.centre + r * (float(k) * width_ / 3.0f), sp.rot,
+                                        Vec3(width_ / 3.0f + 0.05f, kThickness, sp.length + 0.3f), k == 0 ? "Materials/Ramp" : look_.road, false);
+                node("Deck", part)->addComponent<BoxCollider>();
+                pieces_.push_back({from + r * (float(k) * width_ / 3.0f), to + r * (float(k) * width_ / 3.0f), sp.up, width_ / 3.0f, part, length_});
             }
             zoneAdd(from, to, width_);
             length_ += 10.0f;
-            list.push_back(Value(static_cast<Object*>(piece)));
+            flying_.push_back(Value(static_cast<Object*>(piece)));
             p_ = to;
             placePending(pieces_.back());
             waypoint();
         }
-        attachItem(*anim, "animateTrack", {{"AnimateTrack", "tracksList", Value(list)}});
     }
 
-    // A row of low ramps that step aside as the vehicle comes and slide back in front of it.
+    // The level's one AnimateTrack: its flying pieces and the ride cameras. Quick enough that a
+    // piece brought in by the one before it is home before a car at cruising speed gets there.
+    void flyingPieces() {
+        if (flying_.empty() && rideCameras_.empty()) return;
+        GameObject* anim = node("AnimateTrack", items_);
+        attachItem(*anim, "animateTrack", {{"AnimateTrack", "tracksList", Value(flying_)},
+                                           {"AnimateTrack", "spiralCameraFollows", Value(rideCameras_)},
+                                           {"AnimateTrack", "animationSpeed", Value(30.0)},
+                                           {"AnimateTrack", "positionThreshold", Value(8.0)}});
+    }
+
+    // A row of low ramps that step aside as the vehicle comes and slide back in front of it. They
+    // jump along the world axis across the road (left/right on a course along Z, forward/back on
+    // one along X), far enough apart that each is home before the vehicle reaches it.
     void rampMover(int n) {
         if (n < 1 || n > 12) fail("rampmover takes 1..12 ramps");
         const Vec3 f = dirOf(yaw_);
         GameObject* trig = triggerBox("RampMover " + std::to_string(movers_++), items_, p_ + Vec3(0, 2, 0), yawRot(yaw_), Vec3(width_, 4, 4));
         Value::List list;
         const Vec3 base = p_;
-        straight(float(n) * 25.0f + 10.0f, look_.road, "Road");
+        straight(float(n) * 25.0f + 15.0f, look_.road, "Road");
         for (int i = 0; i < n; ++i) {
             // A tilted slab rising 1.2 m over 8 m, so a box collider is the ramp's true shape.
-            const Vec3 from = base + f * (11.0f + 25.0f * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
+            const Vec3 from = base + f * (20.0f + 25.0f * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
             SlabPose sp = slabPose(from, to, 0);
             GameObject* bump = slab("MovingRamp " + std::to_string(i), items_, sp.centre, sp.rot, Vec3(width_ * 0.6f, kThickness, sp.length),
                                     "Materials/Ramp", true);
             list.push_back(Value(static_cast<Object*>(bump)));
         }
+        const bool alongZ = std::fabs(f.z) >= std::fabs(f.x);
+        auto* whoosh = trig->addComponent<AudioSource>();
+        whoosh->playOnAwake = false;
+        whoosh->setClip(asset<AudioClip>("Audio/nitro"));
         attachItem(*trig, "rampMover", {{"RampMover", "Ramps", Value(list)},
                                         {"RampMover", "RampMovementSpeed", Value(0.05)},
                                         {"RampMover", "RampDistanceFromPosition", Value(15.0)},
-                                        {"RampMover", "RampMoveDirect", Value(7)}});
+                                        {"RampMover", "RampMoveDirect", Value(alongZ ? 7 : 9)}});   // LR or FB
+    }
+
+    // A gun beside the road that drops a ball onto it every few seconds (the balls roll off or are
+    // pushed aside; a fall zone takes those that fall).
+    void gun(int templates) {
+        if (templates < 1 || templates > 4) fail("gun takes 1..4 ball kinds");
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
+        const Vec3 base = p_ + r * (width_ * 0.5f + 4.0f);
+        GameObject* g = at("BallGun " + std::to_string(guns_++), items_, base + Vec3(0, 3, 0), yawRot(yaw_ - 90));
+        slab("Tower", g, base + Vec3(0, 1.5f, 0), yawRot(yaw_), Vec3(2.5f, 3, 2.5f), look_.rail, false);
+        GameObject* barrel = slab("Barrel", g, base + Vec3(0, 3.4f, 0) - r * 1.5f, yawRot(yaw_ + 90), Vec3(0.9f, 0.9f, 3), look_.accent, false, "cylinder");
+        auto* anim = g->addComponent<Animator>();
+        {
+            // The barrel kicks back as each ball leaves.
+            AnimationCurve kick;
+            kick.keys = {{0, 1}, {0.15f, 0.7f}, {0.6f, 1}, {4, 1}};
+            AnimTrack t;
+            t.path = barrel->name();
+            t.property = AnimProperty::LocalScale;
+            t.x = AnimationCurve::linear(0, 0.9f, 4, 0.9f);
+            t.y = t.x;
+            t.z = kick;
+            t.z.keys[0].value = t.z.keys[2].value = t.z.keys[3].value = 3;
+            t.z.keys[1].value = 2.2f;
+            AnimState st;
+            st.name = "Fire";
+            st.clip.name = "Fire";
+            st.clip.loop = true;
+            st.clip.length = 4;
+            st.clip.tracks.push_back(t);
+            anim->states.push_back(st);
+        }
+        Value::List balls;
+        const char* paints[] = {"Glow/ff3a3a", "Glow/3ad0ff", "Glow/ffd23a", "Glow/7aff5a"};
+        for (int i = 0; i < templates; ++i) {
+            // Over the near lane, a little further on for each kind.
+            const Vec3 at3 = p_ + f * (6.0f + 5.0f * float(i)) + r * (width_ * 0.25f) + Vec3(0, 3.5f, 0);
+            GameObject* b = slab("Ball", g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
+            b->setTag("balls");
+            b->addComponent<SphereCollider>()->setRadius(0.5f);
+            auto* rb = b->addComponent<Rigidbody>();
+            rb->setMass(8);
+            b->setActive(false);
+            balls.push_back(Value(static_cast<Object*>(b)));
+        }
+        attachItem(*g, "gun", {{"ballThrowingScript", "balls", Value(balls)}, {"ballThrowingScript", "Gun", Value(static_cast<Object*>(anim))}});
+    }
+
+    // A dragon over the course that flaps its wings and breathes fire on each beat of its
+    // animation (the animation's events switch the fire).
+    void dragon(float scale) {
+        positive(scale, "size", 0.5f, 4);
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
+        const Vec3 pos = p_ + f * 30.0f - r * (width_ * 0.5f + 22.0f * scale) + Vec3(0, 14.0f * scale, 0);
+        GameObject* d = at("Dragon " + std::to_string(dragons_++), scenery_, pos, yawRot(yaw_ + 70));
+        const Quat q = yawRot(yaw_ + 70);
+        const Vec3 df = q * Vec3(0, 0, 1), dr = q * Vec3(1, 0, 0);
+        auto part = [&](const char* name, const Vec3& off, const Vec3& size, const char* mat, const char* shape = "box") {
+            return slab(name, d, pos + df * off.z + dr * off.x + Vec3(0, off.y, 0), q, size * scale, mat, false, shape);
+        };
+        part("Body", Vec3(0), Vec3(4, 3.5f, 10), "Colors/5a1a12", "sphere");
+        part("Neck", Vec3(0, 2.5f, 6), Vec3(1.6f, 1.6f, 5), "Colors/5a1a12");
+        GameObject* head = part("Head", Vec3(0, 4, 9), Vec3(2.2f, 1.8f, 3.2f), "Colors/8a1a10");
+        part("Tail", Vec3(0, 0.5f, -8), Vec3(1.2f, 1, 7), "Colors/5a1a12");
+        GameObject* wingL = node("WingL", d);
+        GameObject* wingR = node("WingR", d);
+        wingL->transform().setLocalPosition(Vec3(-2, 1.5f, 0) * scale);
+        wingR->transform().setLocalPosition(Vec3(2, 1.5f, 0) * scale);
+        for (auto [w, side] : {std::pair{wingL, -1.0f}, std::pair{wingR, 1.0f}}) {
+            GameObject* m = slab("Membrane", w, Vec3(0), Quat(1, 0, 0, 0), Vec3(9, 0.3f, 5) * scale, "Colors/3a0a0a", false);
+            m->transform().setLocalPosition(Vec3(side * 4.5f * scale, 0, 0));
+            m->transform().setLocalRotation(Quat(1, 0, 0, 0));
+        }
+        GameObject* fire = node("Fire", head);
+        fire->transform().setLocalPosition(Vec3(0, 0, 0.6f));
+        ParticleSystem* ps = particles(fire, 0xff6a10, 90);
+        ps->startSpeed = 14;
+        ps->startSize = 1.4f;
+        ps->startLifetime = 1.0f;
+        ps->shapeAngle = 12;
+        auto* anim = d->addComponent<Animator>();
+        {
+            AnimState st;
+            st.name = "Breathe";
+            st.clip.name = "Breathe";
+            st.clip.loop = true;
+            st.clip.length = 4;
+            for (auto [name, side] : {std::pair{"WingL", 1.0f}, std::pair{"WingR", -1.0f}}) {
+                AnimTrack t;
+                t.path = name;
+                t.property = AnimProperty::LocalRotation;
+                t.z.keys = {{0, -25 * side}, {1, 25 * side}, {2, -25 * side}, {3, 25 * side}, {4, -25 * side}};
+                st.clip.tracks.push_back(t);
+            }
+            for (auto [at2, fn] : {std::pair{1.0f, "startParticles"}, std::pair{2.6f, "stopParticles"}}) {
+                AnimEvent e;
+                e.time = at2;
+                e.function = fn;
+                st.clip.events.push_back(e);
+            }
+            anim->states.push_back(st);
+        }
+        attachItem(*d, "dragonFire", {{"manageDragonParticles", "fireParticles", Value(static_cast<Object*>(ps))}});
     }
 
     void showTracks() {
@@ -995,7 +1189,9 @@ private:
     float zoneW_ = 0, zoneLo_ = 0, zoneHi_ = 0, zoneS0_ = 0, zoneS1_ = 0;
     bool started_ = false, finished_ = false;
     int fallCount_ = 0, waypointCount_ = 0, checkpoints_ = 0, genBoxes_ = 0, coins_ = 0, boardSets_ = 0, loops_ = 0,
-        collapses_ = 0, animated_ = 0, movers_ = 0;
+        collapses_ = 0, movers_ = 0, guns_ = 0, dragons_ = 0;
+    Value::List flying_, rideCameras_;       // the level's AnimateTrack lists
+    std::set<std::string> rideCameraSpots_;  // each ride camera position serves one ride
 };
 
 } // namespace

@@ -290,7 +290,8 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         glowPs->emissionRate = 40;
         glowPs->maxParticles = 60;
         shield->setActive(false);
-        attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}});
+        // Rides go at 0.2 (a loop in 5 s) and 0.375 (the quick rides in under 3 s) of their path per second.
+        attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}, {"DamageControl", "animSpeed", Value(0.125)}});
         // The prop gate: a thin volume through the road surface under the wheels, so it touches the
         // ramp while the vehicle is down and leaves it in the air.
         GameObject* gate = empty("PropGate", root, Vec3(0, groundY, 0));

@@ -32,6 +32,7 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"levelLook", "LevelProperties", "switches the world's scenery groups"},
         {"parking", "ParkingController", "a parking bay that completes the level"},
         {"dragonFire", "manageDragonParticles", "the dragon's fire"},
+        {"gun", "ballThrowingScript", "a gun that drops balls onto the road"},
         {"movingPlatform", "movingRamp", "a platform that carries the vehicle"},
         {"freeMode", "FreemodeManager", "free-mode pickup sets and ad breaks"},
         {"pickup", "PickUpScript", "a free-mode pickup"},

@@ -362,7 +362,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(vx, vy, vw, vh);
     gl.DepthMask(GL_TRUE);
-    const std::shared_ptr<Material> skyMat = RenderSettings::skybox();
+    const std::shared_ptr<Material> skyMat = cam.skybox ? cam.skybox : RenderSettings::skybox();
     const MaterialState* sky = nullptr;
     if (skyMat) {
         const MaterialState& s = cache.material(skyMat);

@@ -152,3 +152,26 @@ TEST_F(ScrollTest, ButtonsScrolledOutOfTheViewCannotBeTapped) {
 }
 
 } // namespace
+
+// The wheel over the list (or anything on it) moves it a step at a time, the wheel's down to the right
+// of a sideways list, and never past its ends; over nothing that scrolls it does nothing.
+TEST_F(ScrollTest, TheWheelStepsASidewaysListWithinItsEnds) {
+    scroll->scrollSensitivity = 100;
+    struct Step { Vec2 at, steps; float left; bool taken; };
+    const std::vector<Step> steps = {
+        {{700, 360}, {0, -1}, 340, true},    // down: what lies to the right comes in
+        {{600, 360}, {0, -3}, 40, true},     // over a button: the list still takes it
+        {{700, 360}, {0, -5}, -360, true},   // the end holds (1200 wide in a 400 view: -360 … 440)
+        {{700, 360}, {-2, 0}, -160, true},   // a trackpad's two steps to the left
+        {{700, 360}, {0, 9}, 440, true},     // up, back to the start and no further
+        {{100, 100}, {0, -1}, 440, false},   // off the list
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.steps.x << "," << s.steps.y);
+        GameObject* took = es().scroll(s.at, s.steps);
+        EXPECT_EQ(took == &scroll->gameObject(), s.taken);
+        frames(2);
+        EXPECT_NEAR(contentLeft(), s.left, 1e-3f);
+    }
+    EXPECT_TRUE(clicked.empty()) << "the wheel presses nothing";
+}

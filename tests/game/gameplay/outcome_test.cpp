@@ -224,8 +224,8 @@ TEST_F(GameplayTest, NextOffersTheTrialThenTheNextLevel) {
 }
 
 // "Garage" on level 1 with two completions moves to level 2 but stays on the panel, remembering the
-// garage for the popup's continue; a destination that is not in the build (the world selection) is
-// logged and changes nothing; one that is goes through "Loading".
+// garage for the popup's continue; a destination that is not in the build is logged and changes
+// nothing; one that is goes through "Loading".
 TEST_F(GameplayTest, CompletionDestinationsStayOrGoThroughLoading) {
     startRun(2, 20, 0);
     ASSERT_NE(ms(), nullptr);
@@ -241,9 +241,9 @@ TEST_F(GameplayTest, CompletionDestinationsStayOrGoThroughLoading) {
 
     Log::clearRecent();
     Time::setTimeScale(0);
-    ms()->MoveToWorldSelection();
+    EXPECT_FALSE(MainScript::goToScene("NoSuchScreen"));
     frames(1);
-    EXPECT_TRUE(logged("\"EnvSelection\"")) << "one line names the missing screen";
+    EXPECT_TRUE(logged("\"NoSuchScreen\"")) << "one line names the missing screen";
     EXPECT_EQ(SceneManager::activeSceneName(), "GamePlay");
     EXPECT_EQ(DataStorage::sceneToBeLoadName, "GamePlay");
     EXPECT_EQ(Time::timeScale(), 0.0f);
