@@ -89,6 +89,9 @@ void MainScript::update() {
         if (VehicleController* vc = playerController(); vc && vc->maxspeed > 0)
             CanvasObj.SpeedBar->setFillAmount(std::clamp(vc->speed() / vc->maxspeed, 0.0f, 1.0f));
 
+    // The level progress bar: how far along the route to the finish the player is.
+    updateProgressBar();
+
     // 2. The level countdown.
     TimeSystem::UpdateTime();
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/scene_event.hpp"
+#include "game/gameplay/route_progress.hpp"
 #include "game/run/run_context.hpp"
 
 namespace engine {
@@ -31,6 +32,7 @@ class VehicleController;
 class Sprite;
 class Text;
 class Texture;
+class WaypointContainer;
 } // namespace engine
 
 namespace game {
@@ -252,6 +254,13 @@ private:
 
     // ---- run start ----
     Ref<GameObject> runStartingAnimation() const;   // the run's entry of LevelStartingAnimation, if any
+
+    // ---- the HUD's level progress bar (route_progress.cpp) ----
+    void updateProgressBar();
+    RouteProgress routeProgress_;
+    Ref<WaypointContainer> progressRoute_;
+    Ref<Image> progressFill_;
+    float progressRetryAt_ = 0;
 
     static Ref<MainScript> instance;
     bool isHandBrakePress = false;

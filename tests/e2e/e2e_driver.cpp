@@ -27,6 +27,17 @@
 //   {"driver": "include", "file": "steps/name.jsonl"}   play the lines of that file here, as if written
 //                                            in place (the path is relative to the including file;
 //                                            steps/ holds openings several scripts share)
+//   {"driver": "touch_drive", "scheme": "touch" | "wheel" | "tilt", "until": PATH, "timeout": S, ...}
+//                                            drive the player's vehicle as a person watching the screen
+//                                            does, with raw input only: `pointer` touches on the HUD
+//                                            (and `tilt` readings under tilt) chosen from where the car
+//                                            is and where the road goes (read with `get`), until the
+//                                            object at PATH is hidden (a checkpoint taken), within S
+//                                            seconds of game time. Screen places in reference pixels:
+//                                            "gas", "brake", "nitro" (held for "boost" seconds once the
+//                                            car rolls; the nitro gauge must fall meanwhile), and
+//                                            "left" / "right" (touch) or "wheel" [x, y] with "radius"
+//                                            (the finger circles the wheel's centre); "pace" km/h.
 // Every run of one script shares a data folder; "$DATA" and "$TMP" in arguments and paths are replaced
 // by it and by the scratch folder.
 #include <fcntl.h>
@@ -38,6 +49,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -519,8 +531,176 @@ private:
             std::ofstream(full, std::ios::binary) << step["text"].get<std::string>();
             return true;
         }
+        if (what == "touch_drive") return touchDrive(step);
         fatal_ = true;
         return fail("unknown driver step \"" + what + "\"");
+    }
+
+    // One exchange whose answer the step reads; a failed or missing answer fails the step.
+    std::optional<json> ask(const json& cmd) {
+        if (!game_.send(cmd.dump())) {
+            fatal_ = true;
+            fail("the game does not read its input any more");
+            return std::nullopt;
+        }
+        const auto answer = game_.readLine(kAnswerTimeoutMs);
+        if (!answer) {
+            fatal_ = true;
+            fail("no answer to " + cmd.dump());
+            return std::nullopt;
+        }
+        json got = json::parse(*answer, nullptr, false);
+        if (got.is_discarded() || !got.is_object() || !got.value("ok", false)) {
+            fail("sent " + cmd.dump() + "\n    got:  " + *answer);
+            return std::nullopt;
+        }
+        return got;
+    }
+
+    static std::array<float, 3> vec3(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+    // The person at the screen: reads the road's waypoints once, then every few frames the car's
+    // pose, and answers with raw touches (and tilt readings), as docs/automation.md describes.
+    bool touchDrive(const json& step) {
+        if (!game_.running()) return fail("the game is not running");
+        const std::string scheme = step.value("scheme", "touch");
+        if (scheme != "touch" && scheme != "wheel" && scheme != "tilt") return fail("touch_drive: unknown scheme " + scheme);
+        const std::string until = step.value("until", "");
+        const float timeout = step.value("timeout", 60.0f), pace = step.value("pace", 55.0f), boost = step.value("boost", 0.0f);
+        auto place = [&](const char* key) -> std::optional<std::array<float, 2>> {
+            if (!step.contains(key)) return std::nullopt;
+            return std::array<float, 2>{step[key][0].get<float>(), step[key][1].get<float>()};
+        };
+        const auto gas = place("gas"), brake = place("brake"), nitro = place("nitro"), left = place("left"), right = place("right"),
+                   wheel = place("wheel");
+        const float radius = step.value("radius", 120.0f);
+        if (!gas) return fail("touch_drive: no \"gas\" place");
+        if (scheme == "touch" && (!left || !right)) return fail("touch_drive: the touch scheme needs \"left\" and \"right\"");
+        if (scheme == "wheel" && !wheel) return fail("touch_drive: the wheel scheme needs \"wheel\"");
+        // The road: the level's route, in order.
+        const auto found = ask({{"cmd", "find"}, {"component", "WaypointContainer"}});
+        if (!found) return false;
+        std::string routePath;
+        for (const auto& p : (*found)["paths"])
+            if (p.get<std::string>().ends_with("/Waypoints")) routePath = p.get<std::string>();
+        if (routePath.empty()) return fail("touch_drive: no level route (Waypoints)");
+        const auto tree = ask({{"cmd", "tree"}, {"path", routePath}, {"depth", 1}});
+        if (!tree) return false;
+        std::vector<std::array<float, 3>> road;
+        for (const auto& c : (*tree)["tree"]["children"]) {
+            const auto wp = ask({{"cmd", "get"}, {"path", routePath + "/" + c["name"].get<std::string>()}});
+            if (!wp) return false;
+            road.push_back(vec3((*wp)["position"]));
+        }
+        if (road.size() < 2) return fail("touch_drive: the route has fewer than two waypoints");
+
+        // Fingers: 1 on the gas (or the brake), 2 on the nitro, 3 steering.
+        auto touch = [&](int id, const std::array<float, 2>& at, bool down) {
+            return ask({{"cmd", "pointer"}, {"id", id}, {"x", at[0]}, {"y", at[1]}, {"down", down}}).has_value();
+        };
+        const int framesPerLook = 3;
+        const float dt = 1.0f / 60.0f * float(framesPerLook);
+        bool gasDown = false, brakeDown = false, nitroDown = false;
+        int steering = 0;   // -1 left finger down, 1 right, 0 none (touch scheme)
+        bool wheelHeld = false;
+        size_t next = 1;
+        std::array<float, 3> last{};
+        bool haveLast = false;
+        float t = 0, boosted = 0, gaugeAtBoost = -1, gaugeLow = 2;
+        for (; t < timeout; t += dt) {
+            if (!until.empty()) {
+                const auto target = ask({{"cmd", "get"}, {"path", until}});
+                if (!target) return false;
+                if (!(*target)["active"].get<bool>()) break;
+            }
+            const auto car = ask({{"cmd", "get"}, {"component", "MainScript"}, {"field", "Player"}});
+            if (!car) return false;
+            if (!car->contains("position")) return fail("touch_drive: no player vehicle");
+            const auto p = vec3((*car)["position"]);
+            const float yaw = (*car)["rotation"][1].get<float>() * 3.14159265f / 180.0f;
+            const float kmh = haveLast ? std::hypot(p[0] - last[0], p[2] - last[2]) / dt * 3.6f : 0.0f;
+            last = p;
+            haveLast = true;
+            // The road just ahead: the next waypoint reached or passed, then a point 10 m + 0.4 s on.
+            auto flatDist = [&](const std::array<float, 3>& a) { return std::hypot(a[0] - p[0], a[2] - p[2]); };
+            while (next + 1 < road.size()) {
+                const auto& w = road[next];
+                const float lx = road[next + 1][0] - w[0], lz = road[next + 1][2] - w[2];
+                if (flatDist(w) < 6 || ((p[0] - w[0]) * lx + (p[2] - w[2]) * lz > 0 && flatDist(w) < 30)) ++next;
+                else break;
+            }
+            std::array<float, 3> aim = road[next];
+            float ahead = 8.0f + 0.4f * kmh / 3.6f;
+            for (size_t i = next; i < road.size() && ahead > 0; ++i) {
+                aim = road[i];
+                if (i + 1 < road.size()) ahead -= std::hypot(road[i + 1][0] - road[i][0], road[i + 1][2] - road[i][2]);
+            }
+            const float fx = std::sin(yaw), fz = std::cos(yaw), ax = aim[0] - p[0], az = aim[2] - p[2];
+            const float angle = std::atan2(fz * ax - fx * az, fx * ax + fz * az);   // > 0: the road goes right
+            const float want = std::clamp(angle * 2.5f, -1.0f, 1.0f);              // of full lock
+
+            // Pedals: the gas up to the pace, the brake well above it.
+            const bool wantGas = kmh < pace, wantBrake = brake && kmh > pace + 25;
+            if (wantGas != gasDown && !touch(1, *gas, wantGas)) return false;
+            gasDown = wantGas;
+            if (brake && wantBrake != brakeDown && !touch(4, *brake, wantBrake)) return false;
+            brakeDown = wantBrake;
+            // The boost, once, as soon as the car rolls.
+            if (nitro && boost > 0 && kmh > 10 && boosted < boost) {
+                if (!nitroDown) {
+                    const auto g = ask({{"cmd", "get"}, {"component", "MainScript"}, {"field", "NOSFillBar"}});
+                    if (!g) return false;
+                    gaugeAtBoost = g->value("fill", -1.0f);
+                    if (!touch(2, *nitro, true)) return false;
+                    nitroDown = true;
+                }
+                boosted += dt;
+                if (boosted >= boost) {
+                    const auto g = ask({{"cmd", "get"}, {"component", "MainScript"}, {"field", "NOSFillBar"}});
+                    if (!g) return false;
+                    gaugeLow = g->value("fill", 2.0f);
+                    if (!touch(2, *nitro, false)) return false;
+                    nitroDown = false;
+                }
+            }
+            // Steering.
+            if (scheme == "touch") {
+                const int side = want > 0.15f ? 1 : want < -0.15f ? -1 : 0;
+                if (side != steering) {
+                    if (steering != 0 && !touch(3, steering > 0 ? *right : *left, false)) return false;
+                    if (side != 0 && !touch(3, side > 0 ? *right : *left, true)) return false;
+                    steering = side;
+                }
+            } else if (scheme == "wheel") {
+                // The finger starts at the top of the wheel and circles its centre: clockwise steers right.
+                const float deg = want * 110.0f * 3.14159265f / 180.0f;
+                const std::array<float, 2> at{(*wheel)[0] + radius * std::sin(deg), (*wheel)[1] - radius * std::cos(deg)};
+                if (!wheelHeld && !touch(3, {(*wheel)[0], (*wheel)[1] - radius}, true)) return false;
+                wheelHeld = true;
+                if (!touch(3, at, true)) return false;
+            } else {
+                // Held as when the scheme was chosen (flat), tipped to the side to steer: 0.4 g is full lock.
+                if (!ask({{"cmd", "tilt"}, {"x", want * 0.4f}, {"y", 0.0f}, {"z", -1.0f}})) return false;
+            }
+            if (!ask({{"cmd", "frames"}, {"count", framesPerLook}})) return false;
+        }
+        // Fingers off.
+        if (gasDown) touch(1, *gas, false);
+        if (brakeDown) touch(4, *brake, false);
+        if (nitroDown) touch(2, *nitro, false);
+        if (steering != 0) touch(3, steering > 0 ? *right : *left, false);
+        if (wheelHeld) touch(3, {(*wheel)[0], (*wheel)[1] - radius}, false);
+        if (scheme == "tilt") ask({{"cmd", "tilt"}, {"x", 0.0f}, {"y", 0.0f}, {"z", -1.0f}});
+        if (t >= timeout)
+            return fail("touch_drive: " + until + " still shown after " + std::to_string(int(timeout)) + " s (the car at waypoint " +
+                        std::to_string(next) + " of " + std::to_string(road.size()) + ", at " + std::to_string(int(last[0])) + ", " +
+                        std::to_string(int(last[1])) + ", " + std::to_string(int(last[2])) + ")");
+        std::cout << where_ << ": touch_drive (" << scheme << ") reached " << until << " after " << t << " s of game time, at waypoint "
+                  << next << " of " << road.size() << "\n";
+        if (boost > 0 && nitro && !(gaugeLow < gaugeAtBoost))
+            return fail("touch_drive: the nitro gauge did not fall while the nitro button was held (" + std::to_string(gaugeAtBoost) +
+                        " -> " + std::to_string(gaugeLow) + ")");
+        return true;
     }
 
     std::string exe_, script_;
