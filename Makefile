@@ -1,16 +1,18 @@
 # Front door: `make play` runs the game, `make test` runs the test suite, `make bench` the benchmarks,
-# `make install PREFIX=~/.local` installs it as a desktop program, `make fuzz` runs the fuzz targets.
+# `make install PREFIX=~/.local` installs it as a desktop program, `make fuzz` runs the fuzz targets
+# (`make fuzz-check`: the short run CI makes of them).
 # Each target installs missing Debian packages first, then configures, builds and runs.
 JOBS ?= $(shell nproc)
 DEBUG_DIR := build/debug
 RELEASE_DIR := build/release
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 3000
 CMAKE_COMMON := -G Ninja -Wno-dev
 
 PREFIX ?= /usr/local
 
-.PHONY: play test bench fuzz deps debug release clean install uninstall
+.PHONY: play test bench fuzz fuzz-build fuzz-check deps debug release clean install uninstall
 
 deps:
 	@tools/install-deps.sh
@@ -34,12 +36,18 @@ play: release
 
 # The libFuzzer targets (docs/fuzzing.md), FUZZ_SECONDS each: clang is installed only for this, and
 # builds into a folder of its own, so the gcc builds never see it.
-fuzz:
+fuzz-build:
 	@tools/install-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DSKYRAMP_FUZZ=ON -DSKYRAMP_TESTS=OFF -DSKYRAMP_BENCH=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# CI's check: FUZZ_RUNS executions of each target from its seeds, with a fixed random seed.
+fuzz-check: fuzz-build
+	fuzz/run.sh --runs $(FUZZ_RUNS) $(FUZZ_DIR)
 
 # The game, its content and its desktop entry under $(PREFIX) (bin/, share/skyramp, share/applications,
 # share/icons); `make uninstall` removes what the last install wrote and leaves the player's data alone.

@@ -61,6 +61,37 @@ for f in "$out"/*.txt; do
   # The driving runs' files hold no BM_ lines; grep finding none is not a failure.
   { grep -E '^BM_' "$f" || true; } | awk '{ name = $1; $1 = ""; printf "%-48s %s\n", substr(name, 1, 48), $0 }'
 done
+# Memory of a whole run: the headless game's peak resident size (VmHWM, read from /proc after its last
+# answer, before it quits) over the direct way in to jungle 20, the level introduction skipped and the
+# bot driving for 20 s.
+headless_peak=""
+if [ -x "$exe" ]; then
+  hdir=$(mktemp -d)
+  echo '{"cmd":"setpref","key":"Mode2CutScene","int":1}' | "$exe" --headless --data-dir "$hdir" --automation - >/dev/null 2>&1 || true
+  script='{"cmd":"tap","binding":"MainScript.StartGameNow"}
+{"cmd":"wait","seconds":5.1}
+{"cmd":"tap","binding":"MainScript.skipBtnFun"}
+{"cmd":"wait","seconds":9.2}
+{"cmd":"bot","on":true}
+{"cmd":"wait","seconds":20}'
+  echo "=== headless run (jungle 20, 20 s of the bot): peak memory"
+  coproc RUN { exec "$exe" --headless --data-dir "$hdir" --set debug.mode=2 --set debug.level=20 --automation - 2>"$out/headless-run.log"; }
+  pid=$RUN_PID
+  printf '%s\n' "$script" >&"${RUN[1]}"
+  # The answers come one a line; the peak is read after the last one and before the quit.
+  for _ in 1 2 3 4 5 6; do read -r _ <&"${RUN[0]}" || break; done
+  headless_peak=$(awk '/^VmHWM/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null || true)
+  echo '{"cmd":"quit"}' >&"${RUN[1]}"
+  wait "$pid" || true
+  rm -rf "$hdir"
+  echo "headless-run peakRssMB=${headless_peak:-?}" | tee "$out/headless-run.txt"
+  [ -n "$headless_peak" ] || status=1
+fi
+
+# The memory target of the window game in gameplay (a phone's budget); over it reads OVER.
+target_mb=${MEMORY_TARGET_MB:-120}
+over() { awk -v v="$1" -v t="$target_mb" 'BEGIN { if (v + 0 > t + 0) print "OVER the " t " MB target"; }'; }
+
 if [ ${#drives[@]} -gt 0 ]; then
   echo
   echo "Driving (bot at the wheel, $frames frames after 60 of warm-up; full look, then the flat style)"
@@ -72,8 +103,9 @@ if [ ${#drives[@]} -gt 0 ]; then
       if [ -z "$line" ]; then printf "%-16s %-5s no figures\n" "$name" "$style"; status=1; continue; fi
       fig() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
       fps[$style]=$(fig fps)
-      printf "%-16s %-5s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB\n" "$name" "$style" \
-        "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)"
+      printf "%-16s %-5s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB %s\n" "$name" "$style" \
+        "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)" \
+        "$(over "$(fig peakRssMB)")"
     done
     if [ -n "${fps[full]:-}" ] && [ -n "${fps[flat]:-}" ]; then
       awk -v a="${fps[full]}" -v b="${fps[flat]}" -v n="$name" \
@@ -81,5 +113,9 @@ if [ ${#drives[@]} -gt 0 ]; then
     fi
     unset fps
   done
+fi
+if [ -n "$headless_peak" ]; then
+  echo
+  echo "Memory of a whole headless run (jungle 20, bot 20 s): peak $headless_peak MB"
 fi
 exit $status

@@ -486,17 +486,23 @@ bool parseCommandLine(std::string_view line, Value& command, std::string& error)
 }
 
 std::string Automation::handleLine(std::string_view line) {
+    Value command;
+    if (std::string why; !parseCommandLine(line, command, why)) {
+        json answer = json::object();
+        answer["ok"] = false;
+        answer["error"] = why;
+        return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+    return handleCommand(command);
+}
+
+std::string Automation::handleCommand(const Value& command) {
     json answer = json::object();
     auto fail = [&](const std::string& why) {
         answer = json::object();
         answer["ok"] = false;
         answer["error"] = why;
     };
-    Value command;
-    if (std::string why; !parseCommandLine(line, command, why)) {
-        fail(why);
-        return answer.dump(-1, ' ', false, json::error_handler_t::replace);
-    }
     const Value* name = command.find("cmd");
     if (!name || name->type() != Value::Type::String) {
         fail(name ? "\"cmd\" must be a string" : "missing \"cmd\"");

@@ -68,6 +68,8 @@ public:
 
     // Answers one command line (the answer has no line break).
     std::string handleLine(std::string_view line);
+    // Answers a command already read by parseCommandLine.
+    std::string handleCommand(const engine::Value& command);
     // The quit command ran; the caller stops reading.
     bool finished() const { return finished_; }
 

@@ -74,7 +74,13 @@ BodyState::~BodyState() = default;
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
-    m.config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4.5 MB, made
+    // up front); a run of the game has a few dozen at most, and past the pool Bullet takes more from
+    // the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    m.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
     m.broadphase = std::make_unique<btDbvtBroadphase>();
     m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -80,6 +80,7 @@ struct Transfer {
     std::filesystem::path partFile;
     int writeErrno = 0;
     bool overLimit = false;
+    bool headersEnded = false;   // the latest answer's header block reached its blank line
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpResult result;
 };
@@ -104,6 +105,22 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     t->result.bytes = now;
     t->received.store(now);
     return n;
+}
+
+// curl takes an answer that ends inside its headers for a complete one, status and all (a "404" with
+// no blank line after it reads as a success with no body), so the end of the headers is tracked here.
+// Each answer (a redirect's, then the one it leads to) starts with its status line; the size known so
+// far was the earlier answer's.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        t->headersEnded = false;
+        t->total.store(-1);
+    } else if (line == "\r\n" || line == "\n") {
+        t->headersEnded = true;
+    }
+    return size * count;
 }
 
 int onProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
@@ -177,6 +194,8 @@ struct HttpClient::Impl {
         curl_easy_setopt(c, CURLOPT_ERRORBUFFER, t.errorBuffer);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
         curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
@@ -241,6 +260,18 @@ struct HttpClient::Impl {
             r.error = HttpError::Network;
             r.errorText = std::string(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code)) + " (" + t.safeUrl + ")";
             break;
+        }
+        // What curl leaves standing besides 2xx is no success either: an unasked-for 101, a redirect
+        // without an address to follow.
+        const bool success = status >= 200 && status < 300;
+        if (r.ok() && (!success || !t.headersEnded)) {
+            if (!success) {
+                r.error = HttpError::HttpStatus;
+                r.errorText = "HTTP " + std::to_string(status) + " from " + t.safeUrl;
+            } else {
+                r.error = HttpError::Network;
+                r.errorText = t.safeUrl + " ended its answer inside the headers";
+            }
         }
         if (t.easy) {
             curl_multi_remove_handle(multi, t.easy);

@@ -4,7 +4,7 @@
 // callback never runs on the worker and a frame never waits for the network.
 //
 // Only http and https addresses are fetched (redirects too). A response over the size limit is cut off
-// and reported as TooLarge; HTTP statuses of 400 and above are errors. Time-outs are the network's own
+// and reported as TooLarge; only a 2xx answer is a success. Time-outs are the network's own
 // (wall clock): a download is not cut short because a headless run steps frames faster than real time.
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +21,7 @@ enum class HttpError {
     Network,      // no connection, reset, bad TLS, name not found
     Timeout,      // connect or total time-out
     TooLarge,     // the body is over the limit
-    HttpStatus,   // the server answered 400 or above
+    HttpStatus,   // the final answer is not 2xx (400 or above, 1xx, a redirect with no address)
     File,         // the output file could not be written
     NoSpace,      // the disk is full
     Cancelled,

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 
 namespace engine {
 
@@ -74,26 +75,68 @@ struct ZipReader {
 
 std::string zipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
-bool readEntry(zip_t* za, zip_uint64_t index, uint64_t size, std::string& out, std::string& why) {
+// The zip part of a verified pack's bytes: after the magic, before the signature.
+std::string_view zipPart(const std::string& packBytes) {
+    return std::string_view(packBytes).substr(sizeof kPackMagic, packBytes.size() - sizeof kPackMagic - kPackSignatureBytes);
+}
+
+// Opens the archive in `zipBytes` (which must outlive the reader); false with the reason.
+bool openZip(std::string_view zipBytes, ZipReader& zr, std::string& why, bool checkConsistency) {
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &zerr);
+    if (!src) {
+        why = zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        return false;
+    }
+    zr.za = zip_open_from_source(src, ZIP_RDONLY | (checkConsistency ? ZIP_CHECKCONS : 0), &zerr);
+    if (!zr.za) {
+        zip_source_free(src);
+        why = zip_error_code_zip(&zerr) == ZIP_ER_EXISTS ? "two entries have the same name" : zipErrorText(&zerr);
+        zip_error_fini(&zerr);
+        return false;
+    }
+    zip_error_fini(&zerr);
+    return true;
+}
+
+// Reads an entry of `size` bytes in pieces, handing each to `take`; the entry is never whole in
+// memory unless `take` keeps it. An entry longer or shorter than it claims is refused.
+template <class Take>
+bool readEntry(zip_t* za, zip_uint64_t index, uint64_t size, std::string& why, Take&& take) {
     zip_file_t* f = zip_fopen_index(za, index, 0);
     if (!f) {
         why = zip_strerror(za);
         return false;
     }
-    out.assign(size, '\0');
-    const zip_int64_t n = size ? zip_fread(f, out.data(), size) : 0;
-    char extra;
-    const zip_int64_t more = zip_fread(f, &extra, 1);   // an entry longer than it claims is refused
-    const bool ok = n == zip_int64_t(size) && more == 0;
-    if (!ok) why = n < 0 || more < 0 ? zip_file_strerror(f) : "its data does not have the size it claims";
+    char buf[64 * 1024];
+    uint64_t got = 0;
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            why = zip_file_strerror(f);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        got += uint64_t(n);
+        if (got > size) break;
+        take(std::string_view(buf, size_t(n)));
+    }
+    if (ok && got != size) {
+        why = "its data does not have the size it claims";
+        ok = false;
+    }
     zip_fclose(f);
     return ok;
 }
 
-std::string sha256Hex(const std::string& data) {
-    unsigned char h[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    return toHex(h, sizeof h);
+bool readEntry(zip_t* za, zip_uint64_t index, uint64_t size, std::string& out, std::string& why) {
+    out.clear();
+    out.reserve(size);
+    return readEntry(za, index, size, why, [&](std::string_view piece) { out.append(piece); });
 }
 
 struct ManifestEntry {
@@ -104,15 +147,23 @@ struct ManifestEntry {
 
 } // namespace
 
-bool PackArchive::contains(std::string_view entry) const {
-    auto it = std::lower_bound(contents_.begin(), contents_.end(), entry, [](auto& p, std::string_view k) { return p.first < k; });
-    return it != contents_.end() && it->first == entry;
+const PackArchive::Stored* PackArchive::find(std::string_view entry) const {
+    auto it = std::lower_bound(stored_.begin(), stored_.end(), entry, [](const Stored& e, std::string_view k) { return e.name < k; });
+    return it != stored_.end() && it->name == entry ? &*it : nullptr;
 }
 
+bool PackArchive::contains(std::string_view entry) const { return find(entry) != nullptr; }
+
 std::optional<std::string> PackArchive::read(std::string_view entry) const {
-    auto it = std::lower_bound(contents_.begin(), contents_.end(), entry, [](auto& p, std::string_view k) { return p.first < k; });
-    if (it == contents_.end() || it->first != entry) return std::nullopt;
-    return it->second;
+    const Stored* e = find(entry);
+    if (!e) return std::nullopt;
+    // The bytes were verified when the pack opened and have not changed since; a reader of its own
+    // per call keeps reads from several threads apart.
+    ZipReader zr;
+    std::string why, out;
+    if (!openZip(zipPart(bytes_), zr, why, false) || !readEntry(zr.za, e->index, e->size, out, why))
+        throw std::runtime_error("pack \"" + name_ + "\": entry \"" + e->name + "\" cannot be read: " + why);
+    return out;
 }
 
 PackArchive::Opened PackArchive::open(const std::filesystem::path& file, const PackPublicKey& key, std::string_view expectedName,
@@ -166,23 +217,12 @@ PackArchive::Opened PackArchive::openBytes(std::string bytes, const PackPublicKe
         return refuse("the signature does not match the trusted key (damaged, truncated or signed by another key)");
 
     // Signed by us from here on; the checks below still hold, so a mistake in a build is caught too.
-    zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* src = zip_source_buffer_create(bytes.data() + sizeof kPackMagic, signedBytes - sizeof kPackMagic, 0, &zerr);
-    if (!src) {
-        std::string why = zipErrorText(&zerr);
-        zip_error_fini(&zerr);
-        return refuse("the archive cannot be read: " + why);
-    }
+    // The archive keeps these bytes (compressed, a small part of what the entries unpack to), so
+    // they must not move: the reader is opened on the archive's own copy.
+    auto archive = std::shared_ptr<PackArchive>(new PackArchive());
+    archive->bytes_ = std::move(bytes);
     ZipReader zr;
-    zr.za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
-    if (!zr.za) {
-        zip_source_free(src);
-        std::string why = zip_error_code_zip(&zerr) == ZIP_ER_EXISTS ? "two entries have the same name" : zipErrorText(&zerr);
-        zip_error_fini(&zerr);
-        return refuse("the archive cannot be read: " + why);
-    }
-    zip_error_fini(&zerr);
+    if (std::string why; !openZip(zipPart(archive->bytes_), zr, why, true)) return refuse("the archive cannot be read: " + why);
 
     // Every entry name and size, before anything is decompressed.
     const zip_int64_t count = zip_get_num_entries(zr.za, 0);
@@ -274,16 +314,23 @@ PackArchive::Opened PackArchive::openBytes(std::string bytes, const PackPublicKe
     for (const auto& m : listed)
         if (!seen.count(m.name)) return refuse("the manifest lists \"" + m.name + "\", which the archive lacks");
 
-    auto archive = std::shared_ptr<PackArchive>(new PackArchive());
     archive->name_ = packName;
+    // Each entry is unpacked once here, in pieces, to check its hash; none is kept: read() unpacks
+    // the one asked for (the entries unpacked are some 30 times the pack's size).
     for (const auto& z : zipEntries) {
-        std::string content;
-        if (!readEntry(zr.za, z.index, z.size, content, why)) return refuse("entry \"" + z.name + "\" cannot be read: " + why);
-        if (sha256Hex(content) != findListed(z.name)->sha256)
+        crypto_hash_sha256_state hash;
+        crypto_hash_sha256_init(&hash);
+        const bool read = readEntry(zr.za, z.index, z.size, why, [&](std::string_view piece) {
+            crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+        });
+        if (!read) return refuse("entry \"" + z.name + "\" cannot be read: " + why);
+        unsigned char h[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&hash, h);
+        if (toHex(h, sizeof h) != findListed(z.name)->sha256)
             return refuse("entry \"" + z.name + "\" does not match its hash in the manifest");
-        archive->contents_.emplace_back(z.name, std::move(content));
+        archive->stored_.push_back({z.name, z.index, z.size});
     }
-    std::sort(archive->contents_.begin(), archive->contents_.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::sort(archive->stored_.begin(), archive->stored_.end(), [](auto& a, auto& b) { return a.name < b.name; });
     for (const auto& m : listed) archive->entries_.push_back({m.name, m.size});
     r.archive = std::move(archive);
     return r;

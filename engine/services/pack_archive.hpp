@@ -9,8 +9,9 @@
 // Opening checks, in this order, before any entry is decompressed: the size limit, the header, the
 // signature against the trusted key, then every entry name of the archive (safe, unique, listed in the
 // manifest) and size; then each entry's bytes against the manifest's hash. Anything wrong refuses the
-// whole pack with IntegrityError and a message naming the problem. The entries are held in memory, so
-// reading one later touches neither the file nor the archive code.
+// whole pack with IntegrityError and a message naming the problem. The pack's bytes are held in
+// memory as they came (compressed) and an entry is unpacked when it is read, so reading one later
+// never touches the file, and the entries are never all unpacked at once.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -75,14 +76,22 @@ public:
     const std::string& name() const { return name_; }
     const std::vector<Entry>& entries() const { return entries_; }   // as listed in the manifest
     bool contains(std::string_view entry) const;
-    // The entry's bytes; nothing when the pack has no such entry.
+    // The entry's bytes, unpacked anew for each call (safe from several threads); nothing when the
+    // pack has no such entry.
     std::optional<std::string> read(std::string_view entry) const;
 
 private:
+    struct Stored {
+        std::string name;
+        uint64_t index = 0;   // in the zip archive
+        uint64_t size = 0;
+    };
     PackArchive() = default;
+    const Stored* find(std::string_view entry) const;
     std::string name_;
     std::vector<Entry> entries_;
-    std::vector<std::pair<std::string, std::string>> contents_;   // sorted by name
+    std::string bytes_;            // the whole verified pack file
+    std::vector<Stored> stored_;   // sorted by name
 };
 
 } // namespace engine

@@ -84,7 +84,8 @@ int VoiceMixer::mix(float* out, int frames) {
 
 void VoiceMixer::mixVoice(Playing& p, float* out, int frames, float channelGain) {
     const AudioClip& clip = *p.cmd.clip;
-    const float* s = clip.samples().data();
+    const int16_t* pcm = clip.pcm().data();
+    auto s = [pcm](int64_t i) { return AudioClip::toFloat(pcm[i]); };
     const int ch = clip.channels();
     const int64_t n = clip.frames();
     // Equal-power pan, at full level in the centre.
@@ -120,10 +121,10 @@ void VoiceMixer::mixVoice(Playing& p, float* out, int frames, float channelGain)
         const float t = float(pos - double(i0));
         float l, r;
         if (ch == 1) {
-            l = r = s[i0] + (s[i1] - s[i0]) * t;
+            l = r = s(i0) + (s(i1) - s(i0)) * t;
         } else {
-            l = s[i0 * 2] + (s[i1 * 2] - s[i0 * 2]) * t;
-            r = s[i0 * 2 + 1] + (s[i1 * 2 + 1] - s[i0 * 2 + 1]) * t;
+            l = s(i0 * 2) + (s(i1 * 2) - s(i0 * 2)) * t;
+            r = s(i0 * 2 + 1) + (s(i1 * 2 + 1) - s(i0 * 2 + 1)) * t;
         }
         out[i * 2] += l * gl;
         out[i * 2 + 1] += r * gr;

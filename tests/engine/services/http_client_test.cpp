@@ -71,11 +71,16 @@ TEST_F(HttpClientTest, ReportsExactProgressThenDeliversTheBody) {
     EXPECT_EQ(client.pending(), 0u);
 }
 
-TEST_F(HttpClientTest, AnUnknownSizeReportsNoFractionUntilDone) {
+// Straight, and through a redirect whose own page has a length: that length once stood as the size
+// of the answer it led to (a fraction of 20 after 100 bytes).
+class UnknownSize : public HttpClientTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnknownSize, ReportsNoFractionUntilDone) {
     server.route("/stream", {.body = pattern(300), .sendLength = false, .holdAfter = 100});
+    server.route("/moved", {.status = 302, .body = "moved", .extraHeaders = "Location: /stream\r\n"});
     std::optional<HttpResult> result;
     std::vector<HttpProgress> seen;
-    client.get({.url = server.url("/stream")}, [&](const HttpResult& r) { result = r; },
+    client.get({.url = server.url(GetParam())}, [&](const HttpResult& r) { result = r; },
                [&](const HttpProgress& p) { seen.push_back(p); });
     ASSERT_TRUE(pollUntil([&] { return !seen.empty() && seen.back().received == 100; }));
     EXPECT_EQ(seen.back().fraction(), -1.0);
@@ -85,6 +90,9 @@ TEST_F(HttpClientTest, AnUnknownSizeReportsNoFractionUntilDone) {
     EXPECT_EQ(result->body.size(), 300u);
     EXPECT_DOUBLE_EQ(seen.back().fraction(), 1.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnknownSize, ::testing::Values("/stream", "/moved"),
+                         [](const auto& info) { return std::string(info.param).substr(1); });
 
 TEST_F(HttpClientTest, AFileDownloadAppearsUnderItsNameOnlyWhenComplete) {
     const std::string body = pattern(5000);
@@ -188,7 +196,32 @@ INSTANTIATE_TEST_SUITE_P(
                         s.route("/noise", {.body = std::string("\x8f\x02zq\x00\xffrandom bytes\n\n", 18), .raw = true});
                         r.url = s.url("/noise");
                     },
-                    HttpError::Network, 0, "did not answer in HTTP"}),
+                    HttpError::Network, 0, "did not answer in HTTP"},
+        // curl calls an answer cut off inside its headers complete: these read as successes once.
+        FailureCase{"ErrorStatusWhoseHeadersNeverEnd",
+                    [](TestHttpServer& s, HttpRequest& r) {
+                        s.route("/cut", {.body = "HTTP/1.1 404 Not Found\r\nX-Reason: gone", .raw = true});
+                        r.url = s.url("/cut");
+                    },
+                    HttpError::HttpStatus, 404, "HTTP 404"},
+        FailureCase{"AnswerCutInsideItsHeaders",
+                    [](TestHttpServer& s, HttpRequest& r) {
+                        s.route("/cut", {.body = "HTTP/1.1 200 OK\r\nContent-Type: application/octet", .raw = true});
+                        r.url = s.url("/cut");
+                    },
+                    HttpError::Network, 200, "inside the headers"},
+        FailureCase{"SwitchingProtocolsUnasked",
+                    [](TestHttpServer& s, HttpRequest& r) {
+                        s.route("/up", {.body = "HTTP/1.1 101 Switching Protocols\r\n\r\nanother protocol", .raw = true});
+                        r.url = s.url("/up");
+                    },
+                    HttpError::HttpStatus, 101, "HTTP 101"},
+        FailureCase{"RedirectWithoutAnAddress",
+                    [](TestHttpServer& s, HttpRequest& r) {
+                        s.route("/jump", {.status = 302, .body = "moved somewhere"});
+                        r.url = s.url("/jump");
+                    },
+                    HttpError::HttpStatus, 302, "HTTP 302"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HttpClientTest, ErrorTextsCarryNoCredentialsOrQuery) {
