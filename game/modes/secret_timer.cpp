@@ -151,6 +151,7 @@ void SecretTimer::UnlockNow() {
     // the mode selection shows it on the next visit.
     if (showUnlock) showUnlock();
     else openSecretMode();
+    SecretTimerLabel::hideOpened();
 }
 
 void SecretTimer::reflect(TypeInfo<SecretTimer>& t) {
@@ -172,6 +173,10 @@ void SecretTimer::reflect(TypeInfo<SecretTimer>& t) {
 // ---- SecretTimerLabel ----
 
 void SecretTimerLabel::onEnable() {
+    if (hideWhenOpen && secretModeOpen()) {
+        gameObject().setActive(false);
+        return;
+    }
     if (!label) label = getComponentInChildren<Text>(true);
     if (!label) return;
     if (SecretTimer* timer = SecretTimer::Instance.get()) {
@@ -182,6 +187,13 @@ void SecretTimerLabel::onEnable() {
     }
 }
 
-void SecretTimerLabel::reflect(TypeInfo<SecretTimerLabel>& t) { t.field("label", &SecretTimerLabel::label); }
+void SecretTimerLabel::hideOpened() {
+    for (SecretTimerLabel* l : GameObject::findObjectsOfType<SecretTimerLabel>())
+        if (l->hideWhenOpen) l->gameObject().setActive(false);
+}
+
+void SecretTimerLabel::reflect(TypeInfo<SecretTimerLabel>& t) {
+    t.field("label", &SecretTimerLabel::label).field("hideWhenOpen", &SecretTimerLabel::hideWhenOpen);
+}
 
 } // namespace game

@@ -74,6 +74,10 @@ private:
 class SecretTimerLabel : public Behaviour {
 public:
     Ref<Text> label;
+    bool hideWhenOpen = false;   // for a display the screen does not hide itself once the mode is open
+
+    // Hides the displays of the active scene that hide once the mode is open.
+    static void hideOpened();
 
     void onEnable() override;
     static void reflect(TypeInfo<SecretTimerLabel>& t);

@@ -98,12 +98,18 @@ void buildGameplayPanels(MainScript& msRef, GameObject* canvas) {
     }
     // The double-reward button on the result, hidden once it has paid.
     GameObject* doubleNotice = noVideoNotice(ms->CompleteScreen, Vec2(0, 150));
-    GameObject* x2 = button("DoubleReward", ms->CompleteScreen, kCentre, Vec2(0, -40), Vec2(420, 100), 0xffb21a, "x2 REWARD");
+    GameObject* x2 = button("DoubleReward", ms->CompleteScreen, kCentre, Vec2(-195, -40), Vec2(370, 100), 0xffb21a, "x2 REWARD");
     auto* x2video = x2->addComponent<game::RewardedVideo>();
     x2video->DoubleReward = true;
     x2video->NoVideo = doubleNotice;
     onClick(x2, x2, "RewardedVideo", "showRewardedVideo");
     ui.DoubleReward = x2;
+    // A video for a surprise level of a later world, next to it.
+    GameObject* surprise = button("SurpriseLevel", ms->CompleteScreen, kCentre, Vec2(195, -40), Vec2(370, 100), 0x8a3aff, "SURPRISE LEVEL");
+    auto* surpriseVideo = surprise->addComponent<game::RewardedVideo>();
+    surpriseVideo->SupriseLevel = true;
+    surpriseVideo->NoVideo = doubleNotice;
+    onClick(surprise, surprise, "RewardedVideo", "ShowSurpriseLevelAd");
     // The rewarded-interstitial offer of a double reward (its countdown panel is below).
     ms->DoubleRewardDialog = rect("DoubleRewardDialog", cbox, kCentre, Vec2(0, -40), Vec2(700, 120), false);
     image(ms->DoubleRewardDialog, kPanel, 0.96f);

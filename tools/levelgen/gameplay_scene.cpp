@@ -33,7 +33,10 @@
 #include "game/gameplay/materials_handling.hpp"
 #include "game/gameplay/resume_time.hpp"
 #include "game/track/is_nos_enabled_script.hpp"
+#include "game/modes/secret_timer.hpp"
+#include "game/modes/set_surprise_level.hpp"
 #include "tools/levelgen/check.hpp"
+#include "tools/levelgen/mode_selection_scene.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
 
@@ -268,6 +271,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     ms->OpponentStartingPos = &opp->transform();
     GameObject* secret = node("SecretThings", world);
     for (int i = 0; i < 3; ++i) ms->SecretThings.push_back(node("Secret " + std::to_string(i), secret, Vec3(0), false));
+    GameObject::create("SurpriseLevel", into)->addComponent<game::SetSurpriseLevel>();
 
     // ---- vehicles ----
     int maxVehicle = 0;
@@ -422,6 +426,9 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     image(timeUi, kPanel, 0.7f);
     ui.TimeText = label(timeUi, "TimeText", "00:00", 48);
     ms->TimeUi = timeUi;
+    // The secret mode's countdown under the bars while it runs.
+    ms->SecretThings[1] = secretTimerLabel("SecretCountdown", hud, kTopLeft, Vec2(150, -192), "SECRET MODE IN", 0.75f);
+    ms->SecretThings[1]->getComponent<game::SecretTimerLabel>()->hideWhenOpen = true;
     GameObject* health = rect("Health", hud, kTopLeft, Vec2(150, -112), Vec2(260, 26));
     image(health, 0x000000, 0.6f);
     auto* hb = image(rect("HealthBar", health, kStretch, Vec2(0), Vec2(-6, -6)), 0x3ae05a);

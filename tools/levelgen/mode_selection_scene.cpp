@@ -156,7 +156,7 @@ void rewardPanels(game::ModeSelection& ms, GameObject* canvas, GameObject* scrip
         ms.ModeRewards.push_back(p);
     }
     // Beside any of them: a badge on the title while the news is fresh.
-    GameObject* badge = rect("NewBadge", titleBar, {{1, 0.5f}, {1, 0.5f}}, Vec2(50, 18), Vec2(84, 34), false);
+    GameObject* badge = rect("NewBadge", titleBar, {{0, 0.5f}, {0, 0.5f}}, Vec2(-48, 0), Vec2(84, 34), false);
     image(badge, kStop);
     label(badge, "Text", "NEW!", 20)->wrap = false;
     ms.ModeRewards.push_back(badge);
@@ -178,7 +178,7 @@ void secretPanels(game::ModeSelection& ms, GameObject* canvas, GameObject* scrip
     GameObject* lock = &stuntTile->transform().find("Lock")->gameObject();
     ms.SecretModeItems[3] = secretTimerLabel("Countdown", lock, kCentre, Vec2(0, -54), "OPENS IN", 0.6f);
     // 2: shown when the mode opens: a badge on its tile.
-    GameObject* fresh = rect("Unlocked", stuntTile, kTop, Vec2(0, 4), Vec2(110, 30), false);
+    GameObject* fresh = rect("Unlocked", stuntTile, kTop, Vec2(0, -92), Vec2(120, 28), false);
     image(fresh, kGo);
     label(fresh, "Text", "UNLOCKED!", 18)->wrap = false;
     ms.SecretModeItems[2] = fresh;
@@ -193,8 +193,8 @@ void secretPanels(game::ModeSelection& ms, GameObject* canvas, GameObject* scrip
     GameObject* info = modal("SecretInfo", canvas, "SECRET MODE", Vec2(800, 520), 0x8a3aff, script, "ModeSelection", "CloseSecretMode");
     GameObject* ibox = boxOf(info);
     pictureImage(ibox, "Picture", "Mode3/Gray", kCentre, Vec2(-230, 40), Vec2(240, 150));
-    label(ibox, "Text", "KEEP PLAYING!\nAFTER 15 MINUTES ON THE\nTRACKS AND THESE SCREENS\nTHE STUNT TRACKS OPEN.", 26, kCentre,
-          Vec2(130, 40), Vec2(440, 170));
+    label(ibox, "Text", "KEEP PLAYING!\nAFTER 15 MINUTES OF PLAY\nTHE STUNT TRACKS OPEN.", 24, kCentre, Vec2(130, 40), Vec2(460, 170))
+        ->wrap = false;
     secretTimerLabel("Countdown", ibox, kBottom, Vec2(0, 90), "TIME LEFT");
     ms.SecretModeItems[5] = info;
 }
@@ -333,8 +333,9 @@ GameObject* secretTimerLabel(const std::string& name, GameObject* parent, const 
     image(d, 0x140a2a, 0.92f);
     GameObject* edge = rect("Edge", d, {{0, 0}, {1, 0}}, Vec2(0, 2), Vec2(0, 4));
     image(edge, 0x8a3aff);
-    label(d, "Clock", "\u25F7", 40, {{0, 0}, {0, 1}}, Vec2(34, 0), Vec2(56, 0), TextAnchor::MiddleCenter, 0xd4a8ff)->wrap = false;
-    label(d, "Caption", caption, 16, {{0, 0.5f}, {1, 1}}, Vec2(28, -2), Vec2(-64, 0), TextAnchor::MiddleCenter, 0xd4a8ff)->wrap = false;
+    // The clock's box is wide enough for its three bytes of text at any measure of it.
+    label(d, "Clock", "\u25F7", 30, {{0, 0}, {0, 1}}, Vec2(34, 0), Vec2(74, 0), TextAnchor::MiddleCenter, 0xd4a8ff)->wrap = false;
+    label(d, "Caption", caption, 15, {{0, 0.5f}, {1, 1}}, Vec2(28, -2), Vec2(-64, 0), TextAnchor::MiddleCenter, 0xd4a8ff)->wrap = false;
     Text* time = label(d, "Time", game::SecretTimer::format(game::SecretTimer::kCountdownSeconds), 28, {{0, 0}, {1, 0.6f}}, Vec2(28, 2),
                        Vec2(-64, 0), TextAnchor::MiddleCenter, 0xffffff);
     time->wrap = false;

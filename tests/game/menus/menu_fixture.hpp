@@ -39,6 +39,7 @@ protected:
     // The next start of the program on the same store and data folder.
     void relaunch(const char* first = game::Scenes::kFirst) {
         startEngine();
+        ServiceConfig::setInstallDir(SKYRAMP_CONTENT_OUT);   // the installed game, its pack included
         game::registerContentScenes(SKYRAMP_CONTENT_OUT);
         DataStorage::OpenAd = false;
         launch(first);
