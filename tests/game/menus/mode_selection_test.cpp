@@ -386,3 +386,36 @@ TEST_F(ModeSelectionTest, UnlockingAnOpenSecretModeChangesNothing) {
 
 } // namespace
 } // namespace menutest
+
+namespace menutest {
+namespace {
+
+// The countdown goes on in a run, shows under the heads-up bars, and opens the mode there too.
+TEST_F(ModeSelectionTest, SecretCountdownRunsAndOpensInARun) {
+    for (int m = 0; m < 5; ++m) store->setInt("Mode" + std::to_string(m) + "CutScene", 1);
+    open(2);
+    chooseStunt();
+    SecretTimer* timer = SecretTimer::Instance.get();
+    DataStorage::current_level(20);
+    SceneManager::loadScene(Scenes::kGamePlay);
+    frames(2);
+    ASSERT_EQ(SceneManager::activeSceneName(), Scenes::kGamePlay);
+    tapAt("Canvas/ObjectivePanel/Box/Play");
+    const std::string hud = "Canvas/GamePlayScreen/SecretCountdown";
+    const float before = timer->GameTime;
+    for (int i = 0; i < 60 * 30 && !shown(hud); ++i) frames(1);   // the level's introduction, then the controls
+    EXPECT_GT(timer->GameTime, before + 5) << "the run's time counts";
+    timer->GameTime = 70.5f;
+    seconds(0.2f);
+    ASSERT_TRUE(shown(hud));
+    EXPECT_EQ(text(hud + "/Time"), "13:49");
+    timer->GameTime = timer->TotalTime - 0.5f;
+    seconds(1);
+    EXPECT_EQ(store->getInt("RewardMode"), 1);
+    EXPECT_EQ(DataStorage::Mode4Availability(), 1) << "opened in the run, without the mode selection";
+    EXPECT_EQ(DataStorage::GetHowMuchLevelsUnlocked_Stunt(), 30);
+    EXPECT_FALSE(shown(hud)) << "the countdown is over";
+}
+
+} // namespace
+} // namespace menutest
