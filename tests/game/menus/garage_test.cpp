@@ -3,6 +3,7 @@
 // the customisation view with its marker. Everything is pressed at the elements' places.
 #include "engine/anim/animator.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -357,6 +358,25 @@ TEST_F(CustomisationTest, TheItemUnderTheMarkerIsAppliedToTheShownVehicle) {
     seconds(1.2f);
     EXPECT_EQ(mats.stickerMaterial->mainTexture(), bs()->VehicleTextures[5].textures[0]);
     EXPECT_NE(dc->VehicleTextures[0].bodyMaterial, mats.bodyMaterial) << "each vehicle has its own paint";
+
+    // The next run's vehicle wears what the view fitted.
+    const auto body = mats.bodyMaterial, tyre = mats.tyreMaterial, sticker = mats.stickerMaterial;
+    startRun(2, 20, 5);
+    ASSERT_NE(ms(), nullptr);
+    GameObject* car = ms()->Player.get();
+    ASSERT_NE(car, nullptr);
+    auto materialOf = [car](const char* part) -> std::shared_ptr<Material> {
+        std::vector<GameObject*> all = {car};
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i]->name() == part)
+                if (auto* mr = all[i]->getComponent<MeshRenderer>()) return mr->sharedMaterial();
+            for (Transform* t : all[i]->transform().children()) all.push_back(&t->gameObject());
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(materialOf("CarMainBody"), body);
+    EXPECT_EQ(materialOf("Tyre"), tyre);
+    EXPECT_EQ(materialOf("Sticker L"), sticker);
 }
 
 } // namespace
