@@ -334,10 +334,12 @@ Image* specBar(GameObject* box, const char* name, const char* caption, float y, 
     return im;
 }
 
-// The padlock over a locked vehicle: LockImg → Frame → Padlock, whose animator shakes it once and
-// then rests in a state tagged "empty" (the garage starts it again when the view shows a lock).
+// The padlock of a locked vehicle: LockImg → Frame → Padlock, whose animator shakes it once and
+// then rests in a state tagged "empty" (the garage starts it again when the view shows a lock). It
+// stands small at the left end of the price, so the vehicle on the stage stays in full view.
 GameObject* lockOverlay(GameObject* parent) {
-    GameObject* lock = rect("LockImg", parent, kCentre, Vec2(0, 95), Vec2(110, 130), false);
+    GameObject* lock = rect("LockImg", parent, kBottom, Vec2(-168, 196), Vec2(110, 130), false);
+    lock->transform().setLocalScale(Vec3(0.55f));
     GameObject* frame = rect("Frame", lock, kStretch, Vec2(0), Vec2(0));
     GameObject* padlock = rect("Padlock", frame, kCentre, Vec2(0), Vec2(110, 130));
     GameObject* shackle = rect("Shackle", padlock, kTop, Vec2(0, -32), Vec2(70, 64));
