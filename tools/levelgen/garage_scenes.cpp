@@ -26,6 +26,7 @@
 #include "game/common/numbering.hpp"
 #include "game/content/garage_assets.hpp"
 #include "game/menus/garage/bus_selection.hpp"
+#include "game/menus/garage/list_snap.hpp"
 #include "game/menus/panels/button_listner.hpp"
 #include "game/menus/panels/menu_backdrop.hpp"
 #include "game/menus/rewarded_video.hpp"
@@ -499,6 +500,7 @@ GameObject* slidingList(const std::string& name, GameObject* parent, Vec2 hidden
     content->getComponent<RectTransform>()->setAnchoredPosition(Vec2(0));
     scroll->content = content->getComponent<RectTransform>();
     scroll->viewport = list->getComponent<RectTransform>();
+    list->addComponent<game::ListSnap>()->step = kStep;
     for (size_t k = 0; k < items.size(); ++k) {
         GameObject* box = rect("Box" + std::to_string(k), content, kTop, Vec2(0, -(top + kItem * 0.5f + kStep * float(k))), Vec2(kItem + 24, kItem));
         image(box, 0x24304a, 1, true);
