@@ -638,3 +638,30 @@ TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
     EXPECT_EQ(renderer.counters().culled, 0);
     setSetting("render.quality", "medium");
 }
+
+TEST_F(GlScene, TheHighQualitySmoothsEdgesWhereTheContextOffersMultisampling) {
+    camera();
+    auto m = std::make_shared<Material>("Unlit");
+    m->setColor(Color(1, 0, 0));
+    GameObject* b = box(m);
+    b->transform().setLocalEulerAngles(Vec3(0, 0, 20));   // slanted edges
+    // Pixels neither box nor background: the edges' blend of both.
+    auto blended = [](const RgbaImage& img) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += at(img, x, y).r > 40 && at(img, x, y).r < 215;
+        return n;
+    };
+    EXPECT_EQ(blended(frame()), 0) << "medium draws one sample a pixel";
+    EXPECT_EQ(renderer.counters().samples, 1);
+    setSetting("render.quality", "high");
+    const int smoothed = blended(frame());
+    const int samples = renderer.counters().samples;
+    setSetting("render.quality", "medium");
+    if (samples == 1) GTEST_SKIP() << "this context offers no multisampling";
+    EXPECT_EQ(samples, 4);
+    // Two long slanted edges: a pixel or so along each row they cross.
+    EXPECT_GT(smoothed, 60);
+    // Back to one sample: the edges are hard again.
+    EXPECT_EQ(blended(frame()), 0);
+}
