@@ -622,6 +622,33 @@ TEST_F(GlWorld, AContactShadowDarkensTheGroundUnderItAndNotBesideIt) {
     EXPECT_LT(apart(gone, beside), 20);
 }
 
+TEST_F(GlWorld, AContactShadowInTheAirLiesOnTheGroundBelowOrNowhere) {
+    // The sun high overhead, so the shadow falls straight under the car.
+    GameObject::find("Sun")->transform().setLocalEulerAngles(Vec3(89, 0, 0));
+    cam->transform().setPosition(Vec3(0, 8, -8));
+    cam->transform().lookAt(Vec3(0));
+    const Rgb bare = at(frame(), W / 2, H / 2);
+    auto* car = GameObject::create("Car");
+    car->transform().setPosition(Vec3(0, 3, 0));   // flying 3 m over the origin
+    auto* cs = GameObject::create("ContactShadow", &car->transform())->addComponent<ContactShadow>();
+    cs->size = Vec2(2, 4);
+    // Left on its own plane it would darken nothing under the car (it floats in the air).
+    EXPECT_LT(apart(at(frame(), W / 2, H / 2), bare), 12);
+    cs->dropTo(true, Vec3(0), Vec3(0, 1, 0));
+    const Rgb under = at(frame(), W / 2, H / 2);
+    EXPECT_LT(under.r + under.g + under.b, (bare.r + bare.g + bare.b) * 85 / 100) << "no shadow on the ground";
+    // Higher up it is fainter; with nothing below, there is none; landed, it is back on its plane.
+    car->transform().setPosition(Vec3(0, 9, 0));
+    const Rgb higher = at(frame(), W / 2, H / 2);
+    EXPECT_GT(higher.r + higher.g + higher.b, under.r + under.g + under.b + 6);
+    cs->dropTo(false);
+    EXPECT_LT(apart(at(frame(), W / 2, H / 2), bare), 4);
+    car->transform().setPosition(Vec3(0, 0.02f, 0));
+    cs->land();
+    const Rgb landed = at(frame(), W / 2, H / 2);
+    EXPECT_LT(landed.r + landed.g + landed.b, (bare.r + bare.g + bare.b) * 6 / 10);
+}
+
 TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
     auto* far = box(lit(Color(1, 0, 0)), Vec3(0, 6, 500), Vec3(20));
     (void)far;
