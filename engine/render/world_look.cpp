@@ -41,6 +41,14 @@ void ContactShadow::onDisable() {
     if (RenderWorld* w = RenderWorld::find()) w->remove(this);
 }
 
+void ContactShadow::dropTo(bool groundBelow, const Vec3& point, const Vec3& normal) {
+    dropped_ = true;
+    groundBelow_ = groundBelow;
+    groundPoint_ = point;
+    const float len = glm::length(normal);
+    groundNormal_ = len > 1e-4f ? normal / len : Vec3(0, 1, 0);
+}
+
 void ContactShadow::reflect(TypeInfo<ContactShadow>& t) {
     t.field("size", &ContactShadow::size).field("opacity", &ContactShadow::opacity);
 }

@@ -52,9 +52,24 @@ public:
     Vec2 size{2.2f, 4.6f};
     float opacity = 0.6f;
 
+    // When the object leaves the ground (a vehicle whose wheels lost the road), whoever knows says
+    // what is below: the patch then lies there, on the ground's own slope, larger, fainter and further
+    // from under the object the higher it is, and fades out over a long fall; with nothing below it
+    // is hidden. land() puts it back on the object's own plane.
+    void dropTo(bool groundBelow, const Vec3& point = Vec3(0), const Vec3& normal = Vec3(0, 1, 0));
+    void land() { dropped_ = false; }
+    bool dropped() const { return dropped_; }
+    bool groundBelow() const { return groundBelow_; }
+    const Vec3& groundPoint() const { return groundPoint_; }
+    const Vec3& groundNormal() const { return groundNormal_; }
+
     static void reflect(TypeInfo<ContactShadow>& t);
     void onEnable() override;
     void onDisable() override;
+
+private:
+    bool dropped_ = false, groundBelow_ = false;
+    Vec3 groundPoint_{0.0f}, groundNormal_{0, 1, 0};
 };
 
 } // namespace engine

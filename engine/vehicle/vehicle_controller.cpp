@@ -11,6 +11,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/world_look.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
 
@@ -402,6 +403,29 @@ void VehicleController::resetTo(const Vec3& position, const Quat& rotation) {
 void VehicleController::lateUpdate() {
     updateSound(Time::deltaTime());
     poseWheelVisuals();
+    groundShadow();
+}
+
+void VehicleController::groundShadow() {
+    ContactShadow* cs = gameObject().getComponentInChildren<ContactShadow>();
+    if (!cs) return;
+    if (isGrounded()) {
+        cs->land();
+        return;
+    }
+    // Straight down from the wheels' plane to the first thing that is not this vehicle.
+    Vec3 from = cs->transform().position();
+    Rigidbody* own = rigidbody();
+    for (int tries = 0; tries < 3; ++tries) {
+        RaycastHit hit;
+        if (!Physics::raycast(from, Vec3(0, -1, 0), 60.0f, hit, Physics::kDefaultRaycastLayers, TriggerQuery::Ignore)) break;
+        if (!own || hit.rigidbody() != own) {
+            cs->dropTo(true, hit.point, hit.normal);
+            return;
+        }
+        from = hit.point - Vec3(0, 0.01f, 0);
+    }
+    cs->dropTo(false);
 }
 
 void VehicleController::updateSound(float dt) {

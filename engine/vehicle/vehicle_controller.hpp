@@ -129,6 +129,8 @@ private:
     void drive(const DriveInputs& in, float dt);
     void updateSound(float dt);
     void poseWheelVisuals();
+    // Keeps the vehicle's contact shadow on the ground while it flies (see ContactShadow::dropTo).
+    void groundShadow();
 
     std::unique_ptr<Impl> impl_;
     bool engineRunning_ = true;

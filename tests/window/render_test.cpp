@@ -622,6 +622,33 @@ TEST_F(GlWorld, AContactShadowDarkensTheGroundUnderItAndNotBesideIt) {
     EXPECT_LT(apart(gone, beside), 20);
 }
 
+TEST_F(GlWorld, AContactShadowInTheAirLiesOnTheGroundBelowOrNowhere) {
+    // The sun high overhead, so the shadow falls straight under the car.
+    GameObject::find("Sun")->transform().setLocalEulerAngles(Vec3(89, 0, 0));
+    cam->transform().setPosition(Vec3(0, 8, -8));
+    cam->transform().lookAt(Vec3(0));
+    const Rgb bare = at(frame(), W / 2, H / 2);
+    auto* car = GameObject::create("Car");
+    car->transform().setPosition(Vec3(0, 3, 0));   // flying 3 m over the origin
+    auto* cs = GameObject::create("ContactShadow", &car->transform())->addComponent<ContactShadow>();
+    cs->size = Vec2(2, 4);
+    // Left on its own plane it would darken nothing under the car (it floats in the air).
+    EXPECT_LT(apart(at(frame(), W / 2, H / 2), bare), 12);
+    cs->dropTo(true, Vec3(0), Vec3(0, 1, 0));
+    const Rgb under = at(frame(), W / 2, H / 2);
+    EXPECT_LT(under.r + under.g + under.b, (bare.r + bare.g + bare.b) * 85 / 100) << "no shadow on the ground";
+    // Higher up it is fainter; with nothing below, there is none; landed, it is back on its plane.
+    car->transform().setPosition(Vec3(0, 9, 0));
+    const Rgb higher = at(frame(), W / 2, H / 2);
+    EXPECT_GT(higher.r + higher.g + higher.b, under.r + under.g + under.b + 6);
+    cs->dropTo(false);
+    EXPECT_LT(apart(at(frame(), W / 2, H / 2), bare), 4);
+    car->transform().setPosition(Vec3(0, 0.02f, 0));
+    cs->land();
+    const Rgb landed = at(frame(), W / 2, H / 2);
+    EXPECT_LT(landed.r + landed.g + landed.b, (bare.r + bare.g + bare.b) * 6 / 10);
+}
+
 TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
     auto* far = box(lit(Color(1, 0, 0)), Vec3(0, 6, 500), Vec3(20));
     (void)far;
@@ -637,4 +664,31 @@ TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
     frame();
     EXPECT_EQ(renderer.counters().culled, 0);
     setSetting("render.quality", "medium");
+}
+
+TEST_F(GlScene, TheHighQualitySmoothsEdgesWhereTheContextOffersMultisampling) {
+    camera();
+    auto m = std::make_shared<Material>("Unlit");
+    m->setColor(Color(1, 0, 0));
+    GameObject* b = box(m);
+    b->transform().setLocalEulerAngles(Vec3(0, 0, 20));   // slanted edges
+    // Pixels neither box nor background: the edges' blend of both.
+    auto blended = [](const RgbaImage& img) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += at(img, x, y).r > 40 && at(img, x, y).r < 215;
+        return n;
+    };
+    EXPECT_EQ(blended(frame()), 0) << "medium draws one sample a pixel";
+    EXPECT_EQ(renderer.counters().samples, 1);
+    setSetting("render.quality", "high");
+    const int smoothed = blended(frame());
+    const int samples = renderer.counters().samples;
+    setSetting("render.quality", "medium");
+    if (samples == 1) GTEST_SKIP() << "this context offers no multisampling";
+    EXPECT_EQ(samples, 4);
+    // Two long slanted edges: a pixel or so along each row they cross.
+    EXPECT_GT(smoothed, 60);
+    // Back to one sample: the edges are hard again.
+    EXPECT_EQ(blended(frame()), 0);
 }

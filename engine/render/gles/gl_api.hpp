@@ -72,6 +72,7 @@ namespace engine::gles {
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                                                    \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                                                    \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                                                  \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample)                            \
     X(PFNGLSCISSORPROC, Scissor)                                                                          \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                                                \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                                                    \

@@ -255,25 +255,34 @@ OffscreenTarget::~OffscreenTarget() {
     if (depth) gl.DeleteRenderbuffers(1, &depth);
 }
 
-bool OffscreenTarget::ensure(int w, int h) {
+bool OffscreenTarget::ensure(int w, int h, int n) {
     if (!fbo) {
         gl.GenFramebuffers(1, &fbo);
         gl.GenRenderbuffers(1, &color);
         gl.GenRenderbuffers(1, &depth);
     }
-    if (width != w || height != h) {
+    if (width != w || height != h || samples != n) {
         gl.BindRenderbuffer(GL_RENDERBUFFER, color);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA8, w, h);
         gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, w, h);
         gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         width = w;
         height = h;
+        samples = n;
     }
     gl.BindFramebuffer(GL_FRAMEBUFFER, fbo);
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void OffscreenTarget::release() {
+    if (fbo) gl.DeleteFramebuffers(1, &fbo);
+    if (color) gl.DeleteRenderbuffers(1, &color);
+    if (depth) gl.DeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = samples = 0;
 }
 
 } // namespace engine::gles

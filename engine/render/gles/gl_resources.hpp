@@ -135,7 +135,8 @@ private:
     size_t capacity_ = 0;
 };
 
-// An offscreen frame buffer with colour and depth render buffers, remade when its size changes.
+// An offscreen frame buffer with colour and depth render buffers, remade when its size or its number
+// of samples (0: one per pixel; more: multisampled, resolved by a blit) changes.
 struct OffscreenTarget {
     OffscreenTarget() = default;
     ~OffscreenTarget();
@@ -144,9 +145,11 @@ struct OffscreenTarget {
 
     // Sizes the buffers (made on first use) and tells whether the frame buffer is complete; leaves
     // the frame buffer bound.
-    bool ensure(int w, int h);
+    bool ensure(int w, int h, int samples = 0);
+    // Gives the buffers' memory back (the target is made again on the next ensure).
+    void release();
     GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
+    int width = 0, height = 0, samples = 0;
 };
 
 } // namespace engine::gles

@@ -15,13 +15,16 @@ using namespace gles;
 
 namespace {
 
-// What each graphics quality draws: how far, and whether vehicles get their contact shadows.
+// What each graphics quality draws: how far, whether vehicles get their contact shadows, and how many
+// samples a pixel has (0: no multisampling; used only where the context offers that many).
 struct QualityLevel {
     const char* name;
     float drawDistance;
     bool contactShadows;
+    int msaa;
 };
-constexpr QualityLevel kQualities[] = {{"low", 350.0f, true}, {"medium", 700.0f, true}, {"high", 1500.0f, true}};
+constexpr QualityLevel kQualities[] = {
+    {"low", 350.0f, false, 0}, {"medium", 700.0f, true, 0}, {"high", 1500.0f, true, 4}};
 
 } // namespace
 
@@ -47,7 +50,20 @@ struct GlesRenderer::Impl {
         st.drawDistance = q->drawDistance;
         st.contactShadows = q->contactShadows;
         scene.setStyle(st);
+        msaa = q->msaa <= maxSamples ? q->msaa : 0;
+        if (q->msaa > 0 && msaa == 0 && !warnedSamples) {
+            warnedSamples = true;
+            Log::info("renderer: this context offers no " + std::to_string(q->msaa) +
+                      "x multisampling; drawing without");
+        }
+        if (msaa == 0) msaaTarget.release();   // its memory back at once
     }
+    int maxSamples = 0;
+    int msaa = 0;              // samples per pixel of the quality (0: none)
+    bool warnedSamples = false;
+    bool warnedMsaa = false;
+    // The multisampled frame, resolved into the plain target before it reaches the window.
+    OffscreenTarget msaaTarget;
     GpuCache cache;
     ScenePass scene;
     UiPass ui;
@@ -82,6 +98,7 @@ void GlesRenderer::defineSettings() {
 bool GlesRenderer::init(std::string& err) {
     if (!loadGl(err)) return false;
     defineSettings();
+    gl.GetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->readStyle();
     impl_->settingsListener = Settings::current().addListener([this](const std::string& key) {
         if (key == "render.style" || key == "render.quality") impl_->readStyle();
@@ -115,10 +132,23 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     ++m.frame;
     m.cache.beginFrame(m.frame);
     m.counters = {};
-    const bool scaled = (renderWidth != windowWidth || renderHeight != windowHeight) &&
-                        m.ensureTarget(renderWidth, renderHeight);
+    const bool wantScaled = renderWidth != windowWidth || renderHeight != windowHeight;
+    // A multisampled frame is resolved into the plain target (of the same size, as a resolving blit
+    // needs), which then goes to the window as a scaled frame does.
+    bool multi = m.msaa > 0;
+    if (multi) {
+        const bool ok = m.msaaTarget.ensure(renderWidth, renderHeight, m.msaa) && m.ensureTarget(renderWidth, renderHeight);
+        if (!ok) {
+            if (!m.warnedMsaa) Log::warning("renderer: cannot draw multisampled; drawing without");
+            m.warnedMsaa = true;
+            m.msaa = 0;
+            m.msaaTarget.release();
+            multi = false;
+        }
+    }
+    const bool scaled = multi || (wantScaled && m.ensureTarget(renderWidth, renderHeight));
     if (!scaled) renderWidth = windowWidth, renderHeight = windowHeight;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, scaled ? m.scaledTarget.fbo : 0);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, multi ? m.msaaTarget.fbo : scaled ? m.scaledTarget.fbo : 0);
     gl.Viewport(0, 0, renderWidth, renderHeight);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.DepthMask(GL_TRUE);
@@ -133,11 +163,17 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     const bool haveMain = m.scene.mainViewProjection(vp, viewport);
     m.counters.uiDrawCalls = m.ui.draw(m.cache, renderWidth, renderHeight, haveMain ? &vp : nullptr, viewport,
                                        m.overlay, m.frame);
+    if (multi) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaTarget.fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scaledTarget.fbo);
+        gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, renderWidth, renderHeight, GL_COLOR_BUFFER_BIT,
+                           GL_NEAREST);
+    }
     if (scaled) {
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.scaledTarget.fbo);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                           GL_LINEAR);
+                           wantScaled ? GL_LINEAR : GL_NEAREST);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     m.counters.drawCalls = pc.drawCalls + m.counters.uiDrawCalls;
@@ -146,6 +182,7 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     m.counters.triangles = pc.triangles;
     m.counters.textureBytes = m.cache.textureBytes();
     m.counters.textBytes = m.ui.text().bytes();
+    m.counters.samples = multi ? m.msaa : 1;
     // A swap flushes too, but not on every driver (a pbuffer's swap does nothing, and unflushed
     // frames would pile up in a software rasteriser).
     gl.Flush();

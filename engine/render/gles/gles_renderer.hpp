@@ -30,6 +30,7 @@ struct RenderCounters {
     int64_t triangles = 0;
     size_t textureBytes = 0;  // uploaded model textures
     size_t textBytes = 0;     // text images
+    int samples = 1;          // per pixel (more than one: multisampled)
 };
 
 class GlesRenderer {

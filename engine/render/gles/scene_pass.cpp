@@ -801,12 +801,33 @@ void ScenePass::drawContactShadows(PassCounters& counters) {
     for (ContactShadow* cs : world.contactShadows()) {
         if (!cs->isActiveAndEnabled()) continue;
         const Mat4& m = cs->transform().localToWorldMatrix();
-        const float hx = cs->size.x * 0.5f, hz = cs->size.y * 0.5f;
-        const uint8_t a = unorm(cs->opacity);
-        Vec3 corners[4] = {Vec3(m * Vec4(-hx, 0, -hz, 1)), Vec3(m * Vec4(-hx, 0, hz, 1)),
-                           Vec3(m * Vec4(hx, 0, hz, 1)), Vec3(m * Vec4(hx, 0, -hz, 1))};
-        // Leaning away from the sun, as the shadow of a body half a metre up would.
-        for (Vec3& c : corners) c += sunLean;
+        float hx = cs->size.x * 0.5f, hz = cs->size.y * 0.5f, opacity = cs->opacity;
+        Vec3 corners[4];
+        if (!cs->dropped()) {
+            corners[0] = Vec3(m * Vec4(-hx, 0, -hz, 1)), corners[1] = Vec3(m * Vec4(-hx, 0, hz, 1));
+            corners[2] = Vec3(m * Vec4(hx, 0, hz, 1)), corners[3] = Vec3(m * Vec4(hx, 0, -hz, 1));
+            // Leaning away from the sun, as the shadow of a body half a metre up would.
+            for (Vec3& c : corners) c += sunLean;
+        } else {
+            if (!cs->groundBelow()) continue;
+            // In the air: on the ground below, along the ground's slope, turned as the object heads.
+            const Vec3 n = cs->groundNormal(), centre = Vec3(m[3]);
+            const float height = std::max(glm::dot(centre - cs->groundPoint(), n), 0.0f);
+            const float fade = std::clamp(1.0f - height / 14.0f, 0.0f, 1.0f) / (1.0f + height * 0.25f);
+            if (fade <= 0.01f) continue;
+            opacity *= fade;
+            hx *= 1.0f + height * 0.08f;
+            hz *= 1.0f + height * 0.08f;
+            Vec3 ahead = Vec3(m[2]) - n * glm::dot(Vec3(m[2]), n);
+            if (glm::length(ahead) < 1e-4f) ahead = glm::cross(n, Vec3(1, 0, 0));
+            ahead = glm::normalize(ahead);
+            const Vec3 side = glm::normalize(glm::cross(n, ahead));
+            // The body stands half a metre over the wheels' plane and that plane `height` over the ground.
+            const Vec3 at = cs->groundPoint() + n * 0.03f + sunLean * (1.0f + height * 2.0f);
+            corners[0] = at - side * hx - ahead * hz, corners[1] = at - side * hx + ahead * hz;
+            corners[2] = at + side * hx + ahead * hz, corners[3] = at + side * hx - ahead * hz;
+        }
+        const uint8_t a = unorm(opacity);
         if (glm::length(corners[0] - cameraPos_) > 400.0f) continue;   // too small to see
         const float uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
         for (int i : {0, 1, 2, 0, 2, 3})

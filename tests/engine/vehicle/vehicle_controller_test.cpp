@@ -2,6 +2,7 @@
 // engine on/off, nitro and its gauge, engine sound, held inputs and repeatability.
 #include <cmath>
 
+#include "engine/render/world_look.hpp"
 #include "vehicle_test_support.hpp"
 
 using namespace engine;
@@ -131,6 +132,27 @@ TEST_F(VehicleTest, LandsUprightFromATenMetreDropAtSpeed) {
     EXPECT_GT(uprightness(v), 0.98f);
     EXPECT_TRUE(v->isGrounded());
     EXPECT_GT(v->transform().position().z, 40.0f) << "kept rolling";
+}
+
+TEST_F(VehicleTest, ItsContactShadowFollowsTheGroundWhileItFlies) {
+    ground();
+    VehicleController* v = car(Vec3(0, 11, 0), "Car", false);
+    auto* cs = GameObject::create("ContactShadow", &v->transform())->addComponent<ContactShadow>();
+    cs->transform().setLocalPosition(Vec3(0, -0.6f, 0));
+    steps(2);
+    ASSERT_TRUE(cs->dropped()) << "in the air the patch leaves the wheels' plane";
+    ASSERT_TRUE(cs->groundBelow());
+    EXPECT_NEAR(cs->groundPoint().y, 0.0f, 0.05f) << "it lies on the ground, not on the car's own body";
+    EXPECT_GT(cs->groundNormal().y, 0.99f);
+    seconds(4);
+    EXPECT_TRUE(v->isGrounded());
+    EXPECT_FALSE(cs->dropped()) << "back on the wheels' plane once they touch";
+    // Over nothing at all, nothing shows.
+    VehicleController* lost = car(Vec3(5000, 50, 0), "Lost", false);
+    auto* none = GameObject::create("ContactShadow", &lost->transform())->addComponent<ContactShadow>();
+    steps(2);
+    EXPECT_TRUE(none->dropped());
+    EXPECT_FALSE(none->groundBelow());
 }
 
 TEST_F(VehicleTest, PauseByKinematicStopsInPlaceAndResumesFromRest) {
