@@ -903,17 +903,19 @@ private:
 
     // A row of low ramps that step aside as the vehicle comes and slide back in front of it. They
     // jump along the world axis across the road (left/right on a course along Z, forward/back on
-    // one along X), far enough apart that each is home before the vehicle reaches it.
+    // one along X), far enough apart that each is home before the vehicle reaches it (a ramp takes
+    // one step a frame, so on a slow frame rate it slides home later).
+    static constexpr float kMoverSpacing = 25.0f, kMoverStep = 0.05f;
     void rampMover(int n) {
         if (n < 1 || n > 12) fail("rampmover takes 1..12 ramps");
         const Vec3 f = dirOf(yaw_);
         GameObject* trig = triggerBox("RampMover " + std::to_string(movers_++), items_, p_ + Vec3(0, 2, 0), yawRot(yaw_), Vec3(width_, 4, 4));
         Value::List list;
         const Vec3 base = p_;
-        straight(float(n) * 25.0f + 15.0f, look_.road, "Road");
+        straight(float(n) * kMoverSpacing + 15.0f, look_.road, "Road");
         for (int i = 0; i < n; ++i) {
             // A tilted slab rising 1.2 m over 8 m, so a box collider is the ramp's true shape.
-            const Vec3 from = base + f * (20.0f + 25.0f * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
+            const Vec3 from = base + f * (20.0f + kMoverSpacing * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
             SlabPose sp = slabPose(from, to, 0);
             GameObject* bump = slab("MovingRamp " + std::to_string(i), items_, sp.centre, sp.rot, Vec3(width_ * 0.6f, kThickness, sp.length),
                                     "Materials/Ramp", true);
@@ -924,7 +926,7 @@ private:
         whoosh->playOnAwake = false;
         whoosh->setClip(asset<AudioClip>("Audio/nitro"));
         attachItem(*trig, "rampMover", {{"RampMover", "Ramps", Value(list)},
-                                        {"RampMover", "RampMovementSpeed", Value(0.05)},
+                                        {"RampMover", "RampMovementSpeed", Value(double(kMoverStep))},
                                         {"RampMover", "RampDistanceFromPosition", Value(15.0)},
                                         {"RampMover", "RampMoveDirect", Value(alongZ ? 7 : 9)}});   // LR or FB
     }
@@ -962,8 +964,15 @@ private:
         Value::List balls;
         const char* paints[] = {"Glow/ff3a3a", "Glow/3ad0ff", "Glow/ffd23a", "Glow/7aff5a"};
         for (int i = 0; i < templates; ++i) {
-            // Over the near lane, a little further on for each kind.
-            const Vec3 at3 = p_ + f * (6.0f + 5.0f * float(i)) + r * (width_ * 0.25f) + Vec3(0, 3.5f, 0);
+            // Each kind drops onto its own chute from the gun down to the road's edge, a little
+            // further on for each kind, and rolls across the road (and off its far side into the
+            // fall zones). Dropped straight onto the road, every ball came to rest on the last one
+            // and they stood in a column the car ran into.
+            const Vec3 along = p_ + f * (6.0f + 5.0f * float(i));
+            const Vec3 hi = along + r * (width_ * 0.5f + 3.0f) + Vec3(0, 2.2f, 0), lo = along + r * (width_ * 0.5f - 0.3f);
+            const SlabPose chute = slabPose(hi, lo, 0);
+            slab("Chute " + std::to_string(i), g, chute.centre, chute.rot, Vec3(1.8f, kThickness, chute.length), look_.rail, true);
+            const Vec3 at3 = hi + chute.up * 0.9f;
             GameObject* b = slab("Ball " + std::to_string(i), g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
             b->setTag("balls");
             b->addComponent<SphereCollider>()->setRadius(0.5f);
