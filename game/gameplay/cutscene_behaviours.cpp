@@ -18,6 +18,7 @@
 #include "game/gameplay/main_script.hpp"
 #include "game/gameplay/register.hpp"
 #include "game/progress/data_storage.hpp"
+#include "game/track/spline_tweener.hpp"
 
 namespace game {
 
@@ -182,6 +183,8 @@ void LevelFlyOver::onEnable() {
     findLevel();
     if (TitleBox) TitleBox->setActive(total_ > 0);
     place();
+    // The level's own introduction pieces (a plane flown along its path) start with the shots.
+    if (total_ > 0) SplineTweener::startCutScene.invoke();
 }
 
 void LevelFlyOver::onDisable() {

@@ -44,7 +44,10 @@ void makeDynamic(GameObject& g) {
 
 Ref<DamageControl> DamageControl::instance;
 
-void DamageControl::awake() { instance = this; }
+// A chain hook's handler never takes the vehicle's place as the one the pickups pull towards.
+void DamageControl::awake() {
+    if (!compareTag("chainCollider")) instance = this;
+}
 
 void DamageControl::onEnable() { CoinsCount = 0; }
 

@@ -29,6 +29,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "game/common/numbering.hpp"
+#include "game/gameplay/cutscene_behaviours.hpp"
 #include "game/track/damage_control.hpp"
 #include "tools/levelgen/asset_refs.hpp"
 #include "tools/levelgen/scene_build.hpp"
@@ -358,6 +359,7 @@ private:
         if (op == "platform") return platform(float(s.num(0, 50)), float(s.num(1, 14)));
         if (op == "logo") return logo(s.has(0) ? s.word(0) : std::string("STUNT"));
         if (op == "balloon") return balloon();
+        if (op == "introplane") return introPlane();
         fail("unknown step \"" + op + "\"");
     }
 
@@ -810,10 +812,13 @@ private:
         if (plain) {
             // Ride cameras 0..3 hand over at each quarter of the loop; the end of the path switches
             // them off and pushes the vehicle out along the base.
-            // Beside the entry, ahead, across, and on the base beyond the loop looking back at the
-            // way down and out.
-            const Vec3 spots[] = {c + r * (radius * 2.6f + width_) - f * radius + up * 2.0f, c + f * (radius * 3.2f) + up * (radius * 0.3f),
-                                  c - r * (radius * 2.6f + width_) + up * 3.0f, foot + f * (radius * 2.0f + 14.0f) + r * (width_ * 0.9f) + up * 3.0f};
+            // Beside the entry, ahead and to the side, across, and beyond the loop and to its side
+            // looking back at the way down and out (seen straight along the course, the loop shows
+            // only its edge and hides the car).
+            const Vec3 spots[] = {c + r * (radius * 2.6f + width_) - f * radius + up * 2.0f,
+                                  c + f * (radius * 2.4f) + r * (radius * 1.8f + width_) + up * (radius * 0.5f),
+                                  c - r * (radius * 2.6f + width_) + up * 3.0f,
+                                  foot + f * (radius * 2.0f + 14.0f) + r * (radius * 1.4f + width_) + up * (radius * 0.5f + 3.0f)};
             const Vec3 looks[] = {c, c, c, foot + up * (radius * 0.4f)};
             GameObject* cams = node("RideCameras", root_);
             for (int i = 0; i < 4; ++i) {
@@ -898,17 +903,19 @@ private:
 
     // A row of low ramps that step aside as the vehicle comes and slide back in front of it. They
     // jump along the world axis across the road (left/right on a course along Z, forward/back on
-    // one along X), far enough apart that each is home before the vehicle reaches it.
+    // one along X), far enough apart that each is home before the vehicle reaches it (a ramp takes
+    // one step a frame, so on a slow frame rate it slides home later).
+    static constexpr float kMoverSpacing = 25.0f, kMoverStep = 0.05f;
     void rampMover(int n) {
         if (n < 1 || n > 12) fail("rampmover takes 1..12 ramps");
         const Vec3 f = dirOf(yaw_);
         GameObject* trig = triggerBox("RampMover " + std::to_string(movers_++), items_, p_ + Vec3(0, 2, 0), yawRot(yaw_), Vec3(width_, 4, 4));
         Value::List list;
         const Vec3 base = p_;
-        straight(float(n) * 25.0f + 15.0f, look_.road, "Road");
+        straight(float(n) * kMoverSpacing + 15.0f, look_.road, "Road");
         for (int i = 0; i < n; ++i) {
             // A tilted slab rising 1.2 m over 8 m, so a box collider is the ramp's true shape.
-            const Vec3 from = base + f * (20.0f + 25.0f * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
+            const Vec3 from = base + f * (20.0f + kMoverSpacing * float(i)), to = from + f * 8.0f + Vec3(0, 1.2f, 0);
             SlabPose sp = slabPose(from, to, 0);
             GameObject* bump = slab("MovingRamp " + std::to_string(i), items_, sp.centre, sp.rot, Vec3(width_ * 0.6f, kThickness, sp.length),
                                     "Materials/Ramp", true);
@@ -919,7 +926,7 @@ private:
         whoosh->playOnAwake = false;
         whoosh->setClip(asset<AudioClip>("Audio/nitro"));
         attachItem(*trig, "rampMover", {{"RampMover", "Ramps", Value(list)},
-                                        {"RampMover", "RampMovementSpeed", Value(0.05)},
+                                        {"RampMover", "RampMovementSpeed", Value(double(kMoverStep))},
                                         {"RampMover", "RampDistanceFromPosition", Value(15.0)},
                                         {"RampMover", "RampMoveDirect", Value(alongZ ? 7 : 9)}});   // LR or FB
     }
@@ -957,8 +964,15 @@ private:
         Value::List balls;
         const char* paints[] = {"Glow/ff3a3a", "Glow/3ad0ff", "Glow/ffd23a", "Glow/7aff5a"};
         for (int i = 0; i < templates; ++i) {
-            // Over the near lane, a little further on for each kind.
-            const Vec3 at3 = p_ + f * (6.0f + 5.0f * float(i)) + r * (width_ * 0.25f) + Vec3(0, 3.5f, 0);
+            // Each kind drops onto its own chute from the gun down to the road's edge, a little
+            // further on for each kind, and rolls across the road (and off its far side into the
+            // fall zones). Dropped straight onto the road, every ball came to rest on the last one
+            // and they stood in a column the car ran into.
+            const Vec3 along = p_ + f * (6.0f + 5.0f * float(i));
+            const Vec3 hi = along + r * (width_ * 0.5f + 3.0f) + Vec3(0, 2.2f, 0), lo = along + r * (width_ * 0.5f - 0.3f);
+            const SlabPose chute = slabPose(hi, lo, 0);
+            slab("Chute " + std::to_string(i), g, chute.centre, chute.rot, Vec3(1.8f, kThickness, chute.length), look_.rail, true);
+            const Vec3 at3 = hi + chute.up * 0.9f;
             GameObject* b = slab("Ball " + std::to_string(i), g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
             b->setTag("balls");
             b->addComponent<SphereCollider>()->setRadius(0.5f);
@@ -1160,6 +1174,52 @@ private:
         finishAt(dest, false);
         p_ = padTo;
         finished_ = true;
+    }
+
+    // The plane of the level's introduction: a SplineTweener flies it over the start with a crate
+    // on its chain hook, and the hook crossing "planLandingPoint" there shows the landing fade (in
+    // levels 1 and 2). The introduction starts the ride; ending or skipping it removes the plane.
+    // Timed from the introduction's length so the plane passes during its closing shot of the
+    // start; until then it waits far behind the start, where the chase camera never looks.
+    void introPlane() {
+        const float total = game::levelIntroSeconds(desc_.number);
+        if (total <= 0) fail("level " + std::to_string(desc_.number) + " has no introduction for a plane to fly in");
+        const Vec3 f = dirOf(info_.startYaw), up(0, 1, 0);
+        const Quat q = yawRot(info_.startYaw);
+        const Vec3 s = info_.start;
+        const game::FlyOverTiming timing = game::FlyOverTiming::of(total);
+        const float u = (timing.flight + timing.closing * 0.4f) / total;
+        const Vec3 p1 = s - f * 40.0f + up * 16.0f, p2 = s + f * 10.0f + up * 13.0f, p3 = s + f * 170.0f + up * 70.0f;
+        const float after = glm::length(p2 - p1) + glm::length(p3 - p2);
+        // The run-in: long enough that the plane is over the start (40 m past p1) at fraction u.
+        const float runIn = std::max(300.0f, (u * after - 40.0f) / std::max(1.0f - u, 0.05f));
+        const Vec3 p0 = p1 - f * runIn + up * 60.0f, pm = p1 - f * (runIn * 0.5f) + up * 30.0f;
+
+        GameObject* ride = at("PlaneRide", items_, s, q);
+        auto* path = ride->addComponent<SplinePath>();
+        for (const Vec3& pt : {p0, pm, p1, p2, p3}) path->points.push_back(ride->transform().inverseTransformPoint(pt));
+        ride->addComponent<SplineFollower>()->rotateToTangent = true;
+
+        GameObject* plane = at("animatedPlan", items_, p0, q);
+        slab("Fuselage", plane, p0, q, Vec3(2.2f, 2.2f, 13), "Colors/e8ecf4", false, "cylinder");
+        slab("Wing", plane, p0 + up * 0.3f, q, Vec3(16, 0.3f, 3), look_.accent, false);
+        slab("Tailplane", plane, p0 - f * 5.5f + up * 0.6f, q, Vec3(6, 0.25f, 1.6f), look_.accent, false);
+        slab("Fin", plane, p0 - f * 5.5f + up * 1.8f, q, Vec3(0.25f, 2.6f, 1.8f), look_.accent2, false);
+        slab("Cockpit", plane, p0 + f * 4.0f + up * 1.0f, q, Vec3(1.4f, 0.8f, 2.4f), "Materials/Glass", false);
+        slab("Chain", plane, p0 - up * 3.5f, q, Vec3(0.15f, 7, 0.15f), look_.rail, false);
+        GameObject* hook = at("ChainHook", plane, p0 - up * 7.2f, q);
+        hook->setTag("chainCollider");
+        auto* body = hook->addComponent<Rigidbody>();
+        body->setIsKinematic(true);
+        body->setUseGravity(false);
+        hook->addComponent<SphereCollider>()->setRadius(0.8f);
+        attachItem(*hook, "chainHook");
+        slab("Crate", hook, p0 - up * 8.4f, q, Vec3(2.2f), "Materials/Wood", false);
+
+        triggerBox("PlaneLanding", items_, s + up * 7.0f, q, Vec3(width_ + 16, 10, 14), "planLandingPoint");
+        attachItem(*ride, "cutsceneRide", {{"SplineTweener", "mySpline", Value(static_cast<Object*>(path))},
+                                           {"SplineTweener", "myObject", Value(static_cast<Object*>(plane))},
+                                           {"SplineTweener", "duration", Value(double(total))}});
     }
 
     void showTracks() {

@@ -34,6 +34,8 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"dragonFire", "manageDragonParticles", "the dragon's fire"},
         {"gun", "ballThrowingScript", "a gun that drops balls onto the road"},
         {"movingPlatform", "movingRamp", "a platform that carries the vehicle"},
+        {"chainHook", "DamageControl", "the introduction plane's chain hook: the landing fade"},
+        {"cutsceneRide", "SplineTweener", "an introduction's object flown along a path"},
         {"freeMode", "FreemodeManager", "free-mode pickup sets and ad breaks"},
         {"pickup", "PickUpScript", "a free-mode pickup"},
         {"derby", "DerbiModeLvlManager", "derby spawns, mines and shield"},

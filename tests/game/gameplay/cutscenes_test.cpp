@@ -287,6 +287,34 @@ TEST_F(CutscenesTest, SkipButtonIsInertAtFirstThenEndsTheIntroductionAndStartsTh
     EXPECT_FALSE(shown(ms()->fadeLayer)) << "the black layer fades away";
 }
 
+// Level 1's introduction flies a plane in over the start: its chain hook crossing the landing point
+// shows the black layer during the closing shot of the start; the end of the introduction removes
+// the plane.
+TEST_F(CutscenesTest, LevelOnesPlaneCrossesTheStartInTheClosingShotAndShowsTheLandingFade) {
+    startServices();
+    openPack();   // the track comes from the pack
+    startRun(0, 1, 0);
+    GameObject* plane = anyNamed("animatedPlan");
+    ASSERT_NE(plane, nullptr);
+    const Vec3 waiting = plane->transform().position();
+    ms()->StartGameNow();
+    const game::FlyOverTiming timing = game::FlyOverTiming::of(game::levelIntroSeconds(1));
+    const float begun = Time::time();
+    advance(timing.flight * 0.5f);
+    EXPECT_GT(glm::length(plane->transform().position() - waiting), 100.0f) << "the introduction started its ride";
+    EXPECT_FALSE(shown(ms()->fadeLayer)) << "not while the plane is still far off";
+    float fadedAt = -1;
+    for (int i = 0; i < 60 * 12 && fadedAt < 0; ++i) {
+        frames(1);
+        if (shown(ms()->fadeLayer)) fadedAt = Time::time() - begun;
+    }
+    EXPECT_GT(fadedAt, timing.flight) << "during the closing shot";
+    EXPECT_LT(fadedAt, timing.flight + timing.closing);
+    advance(timing.flight + timing.closing - fadedAt + 0.5f);
+    EXPECT_FALSE(plane->activeInHierarchy()) << "the end of the introduction removes the plane";
+    EXPECT_EQ(anyNamed("PlaneRide"), nullptr);
+}
+
 // ---- small behaviours ----
 
 TEST_F(CutscenesTest, SkipBtnActivationCountsFromTheFirstTimeTheButtonIsShown) {
