@@ -26,9 +26,9 @@
 //   {"driver": "write_file", "path": "name", "text": "..."}   a file in the scratch folder
 //   {"driver": "until_answer", "line": {...}, "expect": {...}, "every": S, "timeout": T}
 //                                            ask the command "line" until its answer matches "expect",
-//                                            letting S seconds of unscaled time pass between tries
-//                                            (default 0.25), at most T seconds of them (default 30);
-//                                            for what no object shows, such as the track pack opening
+//                                            letting S seconds of game time pass between tries (default
+//                                            0.25), for at most T wall-clock seconds (default 60): for
+//                                            what no object shows, such as the track pack opening
 //   {"driver": "include", "file": "steps/name.jsonl"}   play the lines of that file here, as if written
 //                                            in place (the path is relative to the including file;
 //                                            steps/ holds openings several scripts share)
@@ -68,6 +68,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -542,21 +543,25 @@ private:
         return fail("unknown driver step \"" + what + "\"");
     }
 
+    // The state waited for runs off the game's clock (the pack opens on threads), so the timeout is in
+    // wall-clock seconds: a fast machine runs many game seconds meanwhile, a loaded one few.
     bool untilAnswer(const json& step) {
         if (!step.contains("line") || !step["line"].is_object()) return fail("until_answer needs a command object in \"line\"");
         if (!game_.running() && !startGame({})) return false;
         const json expect = step.contains("expect") ? step["expect"] : json{{"ok", true}};
-        const double every = step.value("every", 0.25), timeout = step.value("timeout", 30.0);
+        const double every = step.value("every", 0.25), timeout = step.value("timeout", 60.0);
         const std::string sent = step["line"].dump();
-        for (double waited = 0;; waited += every) {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
             const auto got = ask(step["line"]);
             if (!got) return false;
             std::string why;
             if (match(*got, expect, "", why)) return true;
-            if (waited >= timeout)
-                return fail("no matching answer within " + std::to_string(timeout) + " s: " + why + "\n    sent: " + sent +
+            if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= timeout)
+                return fail("no matching answer within " + std::to_string(int(timeout)) + " s: " + why + "\n    sent: " + sent +
                             "\n    got:  " + got->dump());
             if (!ask(json{{"cmd", "wait"}, {"seconds", every}})) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
 
