@@ -32,6 +32,12 @@ public:
             rides_.clear();
             for (SplineFollower* f : GameObject::findObjectsOfType<SplineFollower>()) rides_.push_back(f);
         }
+        // Put back at a checkpoint after a fall (a jump of the car no driving makes): carry on
+        // from the waypoint nearest to where it stands, as a player picks up the road again.
+        const Vec3 p = transform().position();
+        if (hasLast_ && glm::length(p - last_) > kRespawnJump) ai->currentWaypoint = nearestWaypoint(points_, p);
+        last_ = p;
+        hasLast_ = true;
         // Carried along a ride's path: hands off the pedals, so the driver neither thinks itself
         // stuck nor backs out when the ride lets go.
         for (const Ref<SplineFollower>& f : rides_)
@@ -39,11 +45,22 @@ public:
                 ai->targetSpeed = ai->cornerSpeed = 0;
                 return;
             }
-        ai->targetSpeed = botTargetSpeed(points_, ai->currentWaypoint, transform().position(), pace);
+        ai->targetSpeed = botTargetSpeed(points_, ai->currentWaypoint, p, pace);
         ai->cornerSpeed = ai->targetSpeed;   // the pace already allows for the bends
     }
 
 private:
+    // Metres in one physics step: far more than any car covers (a 400 km/h car moves 2.2 m).
+    static constexpr float kRespawnJump = 15.0f;
+    static int nearestWaypoint(const std::vector<BotWaypoint>& route, const Vec3& p) {
+        int nearest = 0;
+        float best = 1e30f;
+        for (size_t i = 0; i < route.size(); ++i)
+            if (const float d = glm::length(route[i].position - p); d < best) best = d, nearest = int(i);
+        return nearest;
+    }
+    Vec3 last_{0};
+    bool hasLast_ = false;
     std::vector<BotWaypoint> points_;
     std::vector<Ref<SplineFollower>> rides_;
 };

@@ -1,6 +1,8 @@
 #include "tools/levelgen/check_modes.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -12,10 +14,12 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/services/service_config.hpp"
+#include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/content/bot.hpp"
 #include "game/content/content_scenes.hpp"
@@ -168,6 +172,8 @@ ModeRun checkFreeRun(const std::string& contentDir) {
 }
 
 ModeRun checkRaceRun(const std::string& contentDir, int race) {
+    // A clean run must win clearly: by this much, at the opponent's own pace.
+    constexpr float kRaceMargin = 1.5f;
     ModeRun out;
     RunWorld w(contentDir);
     if (!w.openPack()) {
@@ -182,23 +188,80 @@ ModeRun checkRaceRun(const std::string& contentDir, int race) {
     if (std::string why = w.startRun(game::Mode::Pvp, 0); !why.empty()) return out.errors.push_back(why), out;
     game::MainScript* ms = game::MainScript::Instance();
     const Ref<GameObject> screen = ms->CanvasObj.MultiPlayerCompScreen;
-    // LEVELCHECK_TRACE=1 prints both cars twice a second.
-    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    // LEVELCHECK_TRACE=1 prints both cars twice a second (LEVELCHECK_TRACE=fine: ten times): where
+    // each is, its speed and the pace asked of it, the waypoint it drives to, what lies under it.
+    const char* traceEnv = std::getenv("LEVELCHECK_TRACE");
+    const bool trace = traceEnv != nullptr;
+    const int every = trace && std::string(traceEnv) == "fine" ? 6 : 30;
     int tick = 0;
+    auto carLine = [](GameObject* car) {
+        if (!car) return std::string("-");
+        const Vec3 p = car->transform().position();
+        auto* vc = car->getComponent<VehicleController>();
+        auto* ai = car->getComponent<AIDriver>();
+        std::string under = "-";
+        RaycastHit hit;
+        // From under the car's own colliders down to the road.
+        if (Physics::raycast(p - Vec3(0, 0.3f, 0), Vec3(0, -1, 0), 4.0f, hit, Physics::kDefaultRaycastLayers, TriggerQuery::Ignore) && hit.collider)
+            under = hit.collider->gameObject().name();
+        char b[200];
+        std::snprintf(b, sizeof b, "(%.0f %.0f %.0f) %3.0f/%3.0f km/h wp %d on %s", p.x, p.y, p.z, vc ? vc->speed() : 0.0f, ai ? ai->targetSpeed : 0.0f,
+                      ai ? ai->currentWaypoint : -1, under.c_str());
+        return std::string(b);
+    };
+    // Who is how far along the route when the race is decided: the moment the opponent crosses
+    // the line, or the one the player's crossing stops it.
+    auto along = [](GameObject* car) {
+        auto* ai = car ? car->getComponent<AIDriver>() : nullptr;
+        const std::vector<Transform*> wps = ai ? ai->waypoints() : std::vector<Transform*>{};
+        if (wps.size() < 2) return 0.0f;
+        const Vec3 p = car->transform().position();
+        const int k = std::clamp(ai->currentWaypoint, 1, int(wps.size()) - 1);
+        float best = 1e30f, at = 0, run = 0;
+        for (int i = 1; i < int(wps.size()); ++i) {
+            const Vec3 a = wps[size_t(i - 1)]->position(), b = wps[size_t(i)]->position();
+            const float len = glm::length(b - a);
+            // Near the waypoint it drives to: a spiral passes over itself.
+            if (i >= k - 2 && i <= k + 1 && len > 1e-3f) {
+                const float u = std::clamp(glm::dot(p - a, b - a) / (len * len), 0.0f, 1.0f);
+                const float d = glm::length(p - (a + (b - a) * u));
+                if (d < best) best = d, at = run + u * len;
+            }
+            run += len;
+        }
+        return at;
+    };
+    float botAt = -1, opponentAt = -1, decidedAt = 0;
+    auto* opponentVc = ms->Opponent ? ms->Opponent->getComponent<VehicleController>() : nullptr;
     out.seconds = w.runUntil(300.0f, [&] {
-        if (trace && ++tick % 30 == 0 && ms->Player && ms->Opponent) {
-            const Vec3 a = ms->Player->transform().position(), b = ms->Opponent->transform().position();
-            auto* va = ms->Player->getComponent<VehicleController>();
-            auto* vb = ms->Opponent->getComponent<VehicleController>();
-            std::fprintf(stderr, "t=%5.1f bot (%.0f %.0f %.0f) %3.0f km/h  opponent (%.0f %.0f %.0f) %3.0f km/h\n", tick / 60.0f, a.x, a.y, a.z,
-                         va ? va->speed() : 0.0f, b.x, b.y, b.z, vb ? vb->speed() : 0.0f);
+        if (trace && ++tick % every == 0 && ms->Player && ms->Opponent)
+            std::fprintf(stderr, "t=%5.1f bot %s  opponent %s\n", tick / 60.0f, carLine(ms->Player.get()).c_str(), carLine(ms->Opponent.get()).c_str());
+        const bool decided = DataStorage::EnemyWinn || (opponentVc && !opponentVc->enabled());
+        if (decided && botAt < 0) {
+            botAt = along(ms->Player.get());
+            opponentAt = along(ms->Opponent.get());
+            decidedAt = std::max(Time::timeSinceLevelLoad(), 1.0f);
         }
         return DataStorage::EnemyWinn || (screen && screen->activeInHierarchy());
     });
-    out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : screen && screen->activeInHierarchy() ? "the bot" : "nobody") +
-                  " first, " + std::to_string(int(out.seconds)) + " s";
+    const bool botWon = !DataStorage::EnemyWinn && screen && screen->activeInHierarchy();
+    out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : botWon ? "the bot" : "nobody") + " first, " + std::to_string(int(out.seconds)) + " s";
+    float margin = 0;
+    if (botAt >= 0) {
+        // The one behind at its own average speed so far.
+        const float gap = std::fabs(botAt - opponentAt), behind = std::min(botAt, opponentAt);
+        margin = behind > 0 ? gap / (behind / decidedAt) : 0;
+        char b[96];
+        std::snprintf(b, sizeof b, ", %s %.0f m (%.1f s) behind", botWon ? "the opponent" : "the bot", gap, margin);
+        out.summary += b;
+    }
     if (DataStorage::EnemyWinn) out.errors.push_back("the opponent beat the bot (" + out.summary + ")");
-    else if (!screen || !screen->activeInHierarchy()) out.errors.push_back("no result after 300 s");
+    else if (!botWon) out.errors.push_back("no result after 300 s");
+    else if (margin < kRaceMargin) {
+        char b[160];
+        std::snprintf(b, sizeof b, "the bot won by less than %.1f s: a result that small changes could turn", kRaceMargin);
+        out.errors.push_back(b);
+    }
     return out;
 }
 

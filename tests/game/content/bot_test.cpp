@@ -77,6 +77,15 @@ TEST_F(Bot, StartsOnlyWithAVehicleAndALevel) {
     EXPECT_EQ(game::startBot(*car), "");
     EXPECT_TRUE(game::botRunning(*car));
     EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 1) << "carries on from where the car is";
+    // Driven on, then put back at a checkpoint near the start as after a fall: it heads from there.
+    eng->step(0.02f);
+    car->getComponent<AIDriver>()->currentWaypoint = 2;
+    car->transform().setPosition(Vec3(0, 1, 38));
+    eng->step(0.02f);
+    EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 2);
+    car->transform().setPosition(Vec3(0, 1, 1));
+    eng->step(0.02f);
+    EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 0) << "picks up the road where it was put back";
     game::stopBot(*car);
     eng->step(0.02f);
     EXPECT_FALSE(game::botRunning(*car));
