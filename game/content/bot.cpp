@@ -18,6 +18,11 @@ using namespace engine;
 
 namespace {
 
+Vec3 flat(Vec3 v) {
+    v.y = 0;
+    return v;
+}
+
 // Sets the AI driver's target speed every physics step (see BotPace).
 class BotPacer final : public Behaviour {
 public:
@@ -45,11 +50,28 @@ public:
                 ai->targetSpeed = ai->cornerSpeed = 0;
                 return;
             }
-        ai->targetSpeed = botTargetSpeed(points_, ai->currentWaypoint, p, pace);
+        ai->targetSpeed = points_.size() == 1 ? chaseSpeed(*ai, p) : botTargetSpeed(points_, ai->currentWaypoint, p, pace);
         ai->cornerSpeed = ai->targetSpeed;   // the pace already allows for the bends
     }
 
 private:
+    // A one-point route is a target code moves (the arena's shield, gem or opponent): flat out,
+    // but slow enough near it to turn onto it. Pure pursuit at speed circles a target that lies
+    // inside its turning circle without ever reaching it.
+    float chaseSpeed(const AIDriver& ai, const Vec3& p) const {
+        const Transform* t = ai.waypointContainer ? ai.waypointContainer->waypoint(0) : nullptr;
+        if (!t) return pace.cruise;
+        const Vec3 to = flat(t->position() - p), fwd = flat(transform().forward());
+        const float dist = glm::length(to), lf = glm::length(fwd);
+        if (dist < 1e-3f || lf < 1e-3f) return pace.cruise;
+        const float sinA = std::fabs(to.z * fwd.x - to.x * fwd.z) / (dist * lf);
+        const bool behind = glm::dot(to, fwd) < 0;
+        // The arc through the target from here: curvature 2 sin(a) / d (a full turn when behind).
+        const float curvature = (behind ? 2.0f : 2.0f * sinA) / std::max(dist, 1.0f);
+        if (curvature < 1e-4f) return pace.cruise;
+        return std::clamp(std::sqrt(kChaseGrip / curvature) * 3.6f, 15.0f, pace.cruise);
+    }
+    static constexpr float kChaseGrip = 5.0f;   // m/s² of turning asked of the car
     // Metres in one physics step: far more than any car covers (a 400 km/h car moves 2.2 m).
     static constexpr float kRespawnJump = 15.0f;
     static int nearestWaypoint(const std::vector<BotWaypoint>& route, const Vec3& p) {
@@ -64,11 +86,6 @@ private:
     std::vector<BotWaypoint> points_;
     std::vector<Ref<SplineFollower>> rides_;
 };
-
-Vec3 flat(Vec3 v) {
-    v.y = 0;
-    return v;
-}
 
 WaypointContainer* levelRoute() {
     for (WaypointContainer* w : GameObject::findObjectsOfType<WaypointContainer>())

@@ -8,10 +8,12 @@
 #include <thread>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics.hpp"
@@ -24,6 +26,7 @@
 #include "game/content/bot.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/modes/derbi_collision_detection.hpp"
 #include "game/modes/derbi_mode_lvl_manager.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/parking_controller.hpp"
@@ -61,6 +64,8 @@ bool ParkingWatch::poll(const GameObject& car, float dt) {
 
 namespace {
 
+std::optional<uint32_t> runSeed;   // --seed: the game's random draws from this seed
+
 // A world for one run: an engine, an in-memory store, the game's types and scenes from the content
 // folder, the folder as the installed game, a throwaway data folder.
 class RunWorld {
@@ -78,6 +83,7 @@ public:
         game::registerContentScenes(contentDir);
         DataStorage::resetRunFields();
         Time::setTimeScale(1);
+        if (runSeed) Random::seed(*runSeed);
         for (int m = 0; m < 5; ++m) store_->setInt("Mode" + std::to_string(m) + "CutScene", 1);
     }
     ~RunWorld() {
@@ -139,8 +145,42 @@ ModeRun checkDerbyRun(const std::string& contentDir, int level) {
     ModeRun out;
     RunWorld w(contentDir);
     if (std::string why = w.startRun(game::Mode::Derby, level); !why.empty()) return out.errors.push_back(why), out;
-    out.seconds = w.runUntil(180.0f, [] { return DataStorage::level_complete || DataStorage::Level_Fail; });
     auto* mgr = game::DerbiModeLvlManager::Instance();
+    // LEVELCHECK_TRACE=1 prints the fight ten times a second: the player's health and shield, where
+    // the bot heads, and each opponent's health and distance.
+    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    game::MainScript* ms = game::MainScript::Instance();
+    int tick = 0;
+    float lastHealth = DataStorage::PlayerHealth;
+    out.seconds = w.runUntil(180.0f, [&] {
+        if (trace && mgr && ms && ms->Player && (++tick % 6 == 0 || DataStorage::PlayerHealth != lastHealth)) {
+            const Vec3 p = ms->Player->transform().position();
+            auto* vc = ms->Player->getComponent<VehicleController>();
+            std::string line;
+            char b[160];
+            std::snprintf(b, sizeof b, "t=%5.1f health %.2f%s%s at (%.0f %.0f) %3.0f km/h", tick / 60.0f, DataStorage::PlayerHealth,
+                          mgr->SheildActive ? " SHIELD" : "", DataStorage::PlayerHealth != lastHealth ? " HIT" : "", p.x, p.z, vc ? vc->speed() : 0.0f);
+            line = b;
+            if (Transform* aim = mgr->BotRoute && mgr->BotRoute->count() ? mgr->BotRoute->waypoint(0) : nullptr) {
+                std::snprintf(b, sizeof b, " aim (%.0f %.0f)", aim->position().x, aim->position().z);
+                line += b;
+            }
+            for (const auto& sh : mgr->Sheilds)
+                if (sh && sh->activeInHierarchy()) {
+                    std::snprintf(b, sizeof b, " shield (%.0f %.0f)", sh->transform().position().x, sh->transform().position().z);
+                    line += b;
+                }
+            for (const auto& g : mgr->AiCars)
+                if (g && g->activeInHierarchy())
+                    if (auto* h = g->getComponent<game::DerbiCollisionDetection>()) {
+                        std::snprintf(b, sizeof b, " | %s %.2f %.0f m", g->name().c_str(), h->EnemyHealth, glm::length(g->transform().position() - p));
+                        line += b;
+                    }
+            std::fprintf(stderr, "%s\n", line.c_str());
+            lastHealth = DataStorage::PlayerHealth;
+        }
+        return DataStorage::level_complete || DataStorage::Level_Fail;
+    });
     const int left = mgr ? mgr->liveOpponents() : -1;
     char b[128];
     std::snprintf(b, sizeof b, "%.1f s, health %.2f, %d opponent(s) left", out.seconds, DataStorage::PlayerHealth, left);
@@ -280,9 +320,14 @@ int runModeChecks(const std::vector<std::string>& args, const std::string& conte
         }
     }
     if (runs.empty()) return -1;
+    // --seed N: the game's random draws (the derby's mines and shield) from that seed.
+    std::optional<uint32_t> seed;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--seed") seed = uint32_t(std::strtoul(args[i + 1].c_str(), nullptr, 10));
     Log::setPrintLevel(LogLevel::Error);
     int failed = 0;
     for (const auto& [what, n] : runs) {
+        runSeed = seed;
         ModeRun r = what == "--derby" ? checkDerbyRun(contentDir, n) : what == "--free" ? checkFreeRun(contentDir) : checkRaceRun(contentDir, n);
         const std::string name = what == "--derby" ? "derby " + std::to_string(n) : what == "--free" ? "free mode" : "race " + std::to_string(n);
         std::printf("%s: %s%s%s\n", name.c_str(), r.ok() ? "ok" : "FAILED", r.summary.empty() ? "" : ", ", r.summary.c_str());
