@@ -352,9 +352,21 @@ KeyboardKeys keyboardKeys(const std::vector<BotWaypoint>& route, int next, int v
             pace = std::min(pace, std::sqrt(blind * blind + 2.0f * style.pace.braking * dist) * 3.6f);
         }
     }
+    // Into the bay: slow enough to stand still at the last waypoint, braking early and gently.
+    bool parking = false;
+    if (style.parkAtEnd) {
+        const Vec3 last = route[size_t(n - 1)].position;
+        float dist = glm::length(flat(route[size_t(next)].position - position));
+        for (int i = next; i + 1 < n; ++i) dist += glm::length(flat(route[size_t(i + 1)].position - route[size_t(i)].position));
+        if (n > 1 && glm::dot(flat(position - last), flat(last - route[size_t(n - 2)].position)) > 0) dist = 0;   // past it
+        const float stop = std::sqrt(2.0f * style.parkBraking * std::max(0.0f, dist - 1.0f)) * 3.6f;
+        if (stop < pace) pace = stop, parking = true;
+    }
     if (paceOut) *paceOut = pace;
     k.up = held.up ? kmh < pace : kmh < pace - 2.0f;
-    k.down = kmh > pace + style.brakeOver;
+    // Braking for the bay as soon as the car is over the pace, and off once nearly still (the
+    // same key would reverse).
+    k.down = parking ? kmh > pace + 3.0f && kmh > 2.0f : kmh > pace + style.brakeOver;
     return k;
 }
 
@@ -368,6 +380,7 @@ std::string startKeyboardBot(GameObject& player, KeyboardStyle style) {
     auto* bot = player.getComponent<KeyboardBot>();
     if (!bot) bot = player.addComponent<KeyboardBot>();
     bot->style = style;
+    if (GameObject* bay = GameObject::find("ParkingBay"); bay && bay->activeInHierarchy()) bot->style.parkAtEnd = true;
     bot->route = route;
     bot->restart();
     vc->usePlayerInput = true;
