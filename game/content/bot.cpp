@@ -200,6 +200,7 @@ public:
         points_ = route ? routePoints(*route) : std::vector<BotWaypoint>{};
         next = waypointInFront(points_, transform().position(), transform().forward());
         pending_.clear();
+        parked_ = false;
         decided_ = {};
         stillFor_ = backOut_ = 0;
     }
@@ -252,6 +253,10 @@ public:
                 backSteer_ = want.right ? -1.0f : 1.0f;
             }
         } else stillFor_ = 0;
+        // In the bay: the player lets the car roll to a stop and keeps off the keys (the brake key
+        // held at a standstill would reverse it out again).
+        if (style.parkAtEnd && next >= n - 1 && glm::length(flat(points_[size_t(n - 1)].position - p)) < 2.5f) parked_ = true;
+        if (parked_) want = {false, kmh > 6.0f, false, false};
         decided_ = want;
         // What is decided now reaches the keys a reaction time later.
         pending_.push_back(want);
@@ -275,6 +280,7 @@ private:
     std::deque<KeyboardKeys> pending_;
     KeyboardKeys decided_, pressed_;
     float stillFor_ = 0, backOut_ = 0, backSteer_ = 0, tapClock_ = 0;
+    bool parked_ = false;
 };
 
 } // namespace
