@@ -136,6 +136,9 @@ public:
     // DataStorage.sceneToBeLoadName. A target that does not exist is logged and the player stays
     // (false comes back, nothing is changed).
     static bool goToScene(const std::string& scene);
+    // The garage the run's vehicle was chosen in: "SuperSelection" for a super car, else "Selection"
+    // (a race and free mode always choose in the vehicle garage).
+    static const char* garageOfTheRun();
     // The unlocks earned by the first-time completions counted so far ("TotalLvlUnlocked"), with
     // `featured` the remote "ModeSelection" value.
     static void applyUnlockRules(int featured);

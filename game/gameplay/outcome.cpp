@@ -311,7 +311,7 @@ void MainScript::OfferClose(const std::string& PressedButton) {
             DataStorage::setInt("newEnvUnlocked", 1);
             show(newWorldOpenPopup, true);
         }
-        if (DataStorage::current_level() > 2) goToScene(Scenes::kSelection);
+        if (DataStorage::current_level() > 2) goToScene(garageOfTheRun());
         sceneStr = "GarageSelection";
     } else if (PressedButton == "Environment") {
         nextLevel();
@@ -396,7 +396,7 @@ void MainScript::ContinueBtnFun() {
 void MainScript::ContinoueBtnFun() {
     restoreVehicle();
     restoreSurpriseLevel();
-    if (sceneStr == "GarageSelection") goToScene(Scenes::kSelection);
+    if (sceneStr == "GarageSelection") goToScene(garageOfTheRun());
     else if (sceneStr == "WorldSelection") goToScene(Scenes::kEnvSelection);
     else ContinueBtnFun();
 }
@@ -458,7 +458,7 @@ void MainScript::Pause_ModeBtn() {
 
 void MainScript::Pause_GarageBtn() {
     restoreSurpriseLevel();
-    goToScene(Scenes::kSelection);
+    goToScene(garageOfTheRun());
 }
 
 void MainScript::MoveToHomeScene() {
@@ -467,8 +467,12 @@ void MainScript::MoveToHomeScene() {
     HomeButton(false);
 }
 
-void MainScript::moveToVehicleSelection() { goToScene(Scenes::kSelection); }
-void MainScript::MoveToGarageScene() { goToScene(Scenes::kSelection); }
+const char* MainScript::garageOfTheRun() {
+    return DataStorage::current_vehicle() >= Vehicles::kSuperCarOffset ? Scenes::kSuperSelection : Scenes::kSelection;
+}
+
+void MainScript::moveToVehicleSelection() { goToScene(garageOfTheRun()); }
+void MainScript::MoveToGarageScene() { goToScene(garageOfTheRun()); }
 void MainScript::EnvBtnFun() { goToScene(Scenes::kEnvSelection); }
 void MainScript::MoveToWorldSelection() { goToScene(Scenes::kEnvSelection); }
 void MainScript::ModeSelection() { goToScene(Scenes::kModeSelection); }

@@ -3,6 +3,7 @@
 #include "engine/core/reflection.hpp"
 #include "game/gameplay/enable_vehicle.hpp"
 #include "game/menus/garage/bus_selection.hpp"
+#include "game/menus/garage/list_snap.hpp"
 #include "game/menus/level_complete_ui.hpp"
 #include "game/menus/rewarded_video.hpp"
 #include "game/menus/consent/user_consent.hpp"
@@ -33,6 +34,7 @@ namespace game {
 void registerMenuTypes() {
     Reflection::registerClass<LevelCompleteUI, Behaviour>("LevelCompleteUI");
     Reflection::registerClass<BusSelection, Behaviour>("BusSelection");
+    Reflection::registerClass<ListSnap, Behaviour>("ListSnap");
     Reflection::registerClass<SuperCarSelectionManager, Behaviour>("SuperCarSelectionManager");
     Reflection::registerClass<SuperHeroCustomization, Behaviour>("SuperHeroCustomization");
     DataStorage::addRunFieldReset(&SuperCarSelectionFlags::reset);

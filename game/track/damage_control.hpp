@@ -80,6 +80,10 @@ public:
     void splineEntry(const std::string& tag, GameObject* other);   // the rides, cameras and speed cut
     void rechangeSpeed(GameObject* other);
     void balloonBasket(GameObject* basket);
+    // Where a balloon flies once it has the vehicle (its local position; content places the
+    // balloon's parent so this is where the flight should end) and how long it takes.
+    static Vec3 balloonDestination();
+    static constexpr float kBalloonFlight = 6;
     // The ride routines, one per ride tag, each along the ride trigger's path (damage_control_rides.cpp).
     Routine HandleSplineAniation(Ref<SplinePath> path);
     Routine HandleSplineAniation_Level5(Ref<SplinePath> path);

@@ -51,8 +51,6 @@ constexpr float kRideTrailTime = 0.75f, kTrailTime = 0.13f;
 constexpr float kReducedSpeed = 100, kFullSpeed = 180;
 constexpr float kRideEndImpulse = 35000;   // along world +Z, out of the ride
 constexpr float kBasketFieldOfView = 80;
-const Vec3 kBalloonDestination(-85.27f, 40, 200);   // local, reached in kBalloonFlight seconds
-constexpr float kBalloonFlight = 6;
 
 // The running level's object, else (a level loaded alone) the root of the touched object.
 GameObject* levelObject(RunContext* ms, GameObject& touched) {
@@ -76,7 +74,11 @@ Transform* cameraRig(RunContext* ms) { return ms && ms->Mcamera ? ms->Mcamera->t
 
 void setShake(RunContext* ms, bool on) {
     if (ms && ms->Mcamera)
-        if (auto* a = ms->Mcamera->getComponent<Animator>()) a->setEnabled(on);
+        if (auto* a = ms->Mcamera->getComponent<Animator>()) {
+            a->setEnabled(on);
+            // Each collapse shakes from the start; a shake once played holds still.
+            if (on) a->rebind();
+        }
 }
 
 void showRideCamera(int index, bool on) {
@@ -286,7 +288,9 @@ void DamageControl::balloonBasket(GameObject* basket) {
 
 Routine DamageControl::balloonRoutine(Ref<GameObject> balloon) {
     co_await WaitForSeconds(1.0f);
-    if (balloon) Tween::moveLocal(*balloon, kBalloonDestination, kBalloonFlight).setEase(Ease::Linear);
+    if (balloon) Tween::moveLocal(*balloon, balloonDestination(), kBalloonFlight).setEase(Ease::Linear);
 }
+
+Vec3 DamageControl::balloonDestination() { return Vec3(-85.27f, 40, 200); }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include "engine/platform/device.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
@@ -151,6 +152,9 @@ void isNOSEnabledScript::NitroControls(bool on) {
     GameObject* button = instance ? &instance->gameObject() : nitroButton();
     if (!button) return;
     if (auto* img = button->getComponent<Image>()) img->setEnabled(on);
+    // The whole control goes, its icon, gauge and "NOS" label with it: a label left on screen
+    // reads as a button that does nothing.
+    for (Graphic* g : button->getComponentsInChildren<Graphic>(true)) g->setEnabled(on);
     if (auto* nos = button->getComponent<isNOSEnabledScript>()) nos->setEnabled(on);
     if (auto* touch = button->getComponent<VehicleTouchButton>()) touch->setEnabled(on);
 }

@@ -122,6 +122,29 @@ end
     }
 }
 
+// The pieces that carry the vehicle, driven: a deck takes it over a gap, a sign drops its letters
+// behind it, a balloon lifts it onto the finish deck (standing still in the basket is not being
+// stuck); the drive reports each as gone through.
+TEST_F(Drive, APlatformALogoAndABalloonTakeTheVehicleToTheFinish) {
+    const CheckResult r = drive(R"(
+mode 3 look stunt
+level 36 time=80 reward=1
+  start
+  straight 40
+  platform 50 14
+  straight 30
+  checkpoint
+  logo RAMP
+  straight 40
+  balloon
+end
+)");
+    EXPECT_TRUE(r.reached && r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+    EXPECT_EQ(r.respawns, 0);
+    for (const char* piece : {"platforms 1/1", "balloons 1/1", "logos 1/1"})
+        EXPECT_NE(r.setPieces.find(piece), std::string::npos) << r.setPieces;
+}
+
 TEST_F(Drive, TheKeyboardBotAndEveryValidationVehicleBeatAFairCourse) {
     const char* course = R"(
 mode 2 look jungle

@@ -3,7 +3,11 @@
 #include <cmath>
 
 #include "content_test_support.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/track/damage_control.hpp"
+#include "game/track/moving_ramp.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "tools/levelgen/check.hpp"
 #include "tools/levelgen/world_looks.hpp"
@@ -109,6 +113,69 @@ end
     }
 }
 
+// The pieces that carry the vehicle line up with the course: the platform's slide ends where the
+// road goes on, the logo's letters are where DamageControl looks for them, and the balloon's flight
+// ends with the basket on the finish deck, inside the finish.
+TEST_F(Builder, CarryingPiecesLineUpWithTheCourse) {
+    GameObject* level = build(R"(
+mode 3 look stunt
+level 36 time=90 reward=1
+  start
+  straight 40
+  platform 50 14
+  straight 30
+  checkpoint
+  logo RAMP
+  straight 40
+  balloon
+end
+)");
+    const auto errors = structureErrors(*level, expect(level));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    GameObject* ramps = child(child(child(level, "Course"), "Track"), "Ramps");
+    GameObject* plat = child(ramps, "MovingPlatform 0");
+    ASSERT_NE(plat, nullptr);
+    auto* mover = plat->getComponent<game::movingRamp>();
+    ASSERT_TRUE(mover && mover->anim);
+    const AnimClip& slide = mover->anim->states.at(0).clip;
+    const float home = plat->transform().position().z;
+    // Start 24 m + 40 m of road, a 50 m deck: it ends at 114 m, the road goes on 14 m later.
+    EXPECT_NEAR(home, 89.0f, 0.01f);
+    EXPECT_NEAR(slide.tracks.at(0).z.evaluate(slide.duration()) - home, 14.0f, 0.01f) << "the deck closes the gap";
+    EXPECT_LT(slide.duration(), 50.0f / 45.0f) << "before a car at 160 km/h runs off its front";
+
+    GameObject* logo = nullptr;
+    level->visit([&](GameObject& g) { return (logo = g.compareTag("destroyLogo") ? &g : nullptr) != nullptr; });
+    ASSERT_NE(logo, nullptr);
+    Transform* holder = logo->transform().parent();
+    ASSERT_GT(holder->childCount(), 5);
+    Transform* letters = holder->child(5)->childCount() ? holder->child(5)->child(0) : nullptr;
+    ASSERT_NE(letters, nullptr);
+    EXPECT_EQ(letters->childCount(), 10 + 10 + 12 + 8) << "R, A, M and P in blocks of a 3 x 5 font";
+    for (Transform* b : letters->children()) {
+        auto* rb = b->gameObject().getComponent<Rigidbody>();
+        ASSERT_TRUE(rb) << "each block falls on its own";
+        EXPECT_TRUE(rb->isKinematic()) << "until the vehicle has passed";
+    }
+    EXPECT_GT(logo->transform().position().z, holder->position().z) << "the trigger lies past the arch";
+
+    GameObject* basket = nullptr;
+    level->visit([&](GameObject& g) { return (basket = g.compareTag("balloonBasket") ? &g : nullptr) != nullptr; });
+    ASSERT_NE(basket, nullptr);
+    Transform* balloon = basket->transform().parent();
+    const Vec3 before = basket->transform().position();
+    balloon->setLocalPosition(game::DamageControl::balloonDestination());
+    const Vec3 after = basket->transform().position();
+    EXPECT_NEAR(after.y - before.y, 40.0f, 0.01f);
+    EXPECT_NEAR(after.z - before.z, 200.0f, 0.01f) << "the flight leads along the course";
+    GameObject* fin = child(level, "Finish");
+    ASSERT_NE(fin, nullptr);
+    const Vec3 rel = after - fin->transform().position();
+    const Vec3 half = fin->getComponent<BoxCollider>()->size() * 0.5f;
+    EXPECT_TRUE(std::fabs(rel.x) < half.x && std::fabs(rel.y) < half.y && std::fabs(rel.z) < half.z + 2.0f)
+        << "the basket ends in the finish";
+}
+
 TEST_F(Builder, ChecksFindEachFault) {
     // A fall zone removed: the road above it is uncovered.
     GameObject* level = build(kJungle);
@@ -174,6 +241,9 @@ TEST_F(Builder, ContentErrorsNameTheStep) {
         {" start\n gap 10 90\n finish\n", 4, "drop must be"},
         {" start\n straight\n finish\n", 4, "missing argument 1"},
         {" start\n straight far\n finish\n", 4, "must be a number"},
+        {" start\n logo SK8\n finish\n", 4, "cannot spell \"8\""},
+        {" start\n straight 30\n finish\n balloon\n", 6, "balloon after the finish"},
+        {" start\n platform 50 60\n finish\n", 4, "gap must be"},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("mode 2 look jungle\nlevel 22 time=9 reward=1\n") + c.body + "end\n";

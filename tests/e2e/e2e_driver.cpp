@@ -24,6 +24,11 @@
 //   {"driver": "run", "args": [...], "exit": 2, "stderr": "~text", "stdout": "~text"}
 //                                            run the game to its end with no input, check how it ended
 //   {"driver": "write_file", "path": "name", "text": "..."}   a file in the scratch folder
+//   {"driver": "until_answer", "line": {...}, "expect": {...}, "every": S, "timeout": T}
+//                                            ask the command "line" until its answer matches "expect",
+//                                            letting S seconds of unscaled time pass between tries
+//                                            (default 0.25), at most T seconds of them (default 30);
+//                                            for what no object shows, such as the track pack opening
 //   {"driver": "include", "file": "steps/name.jsonl"}   play the lines of that file here, as if written
 //                                            in place (the path is relative to the including file;
 //                                            steps/ holds openings several scripts share)
@@ -531,9 +536,28 @@ private:
             std::ofstream(full, std::ios::binary) << step["text"].get<std::string>();
             return true;
         }
+        if (what == "until_answer") return untilAnswer(step);
         if (what == "touch_drive") return touchDrive(step);
         fatal_ = true;
         return fail("unknown driver step \"" + what + "\"");
+    }
+
+    bool untilAnswer(const json& step) {
+        if (!step.contains("line") || !step["line"].is_object()) return fail("until_answer needs a command object in \"line\"");
+        if (!game_.running() && !startGame({})) return false;
+        const json expect = step.contains("expect") ? step["expect"] : json{{"ok", true}};
+        const double every = step.value("every", 0.25), timeout = step.value("timeout", 30.0);
+        const std::string sent = step["line"].dump();
+        for (double waited = 0;; waited += every) {
+            const auto got = ask(step["line"]);
+            if (!got) return false;
+            std::string why;
+            if (match(*got, expect, "", why)) return true;
+            if (waited >= timeout)
+                return fail("no matching answer within " + std::to_string(timeout) + " s: " + why + "\n    sent: " + sent +
+                            "\n    got:  " + got->dump());
+            if (!ask(json{{"cmd", "wait"}, {"seconds", every}})) return false;
+        }
     }
 
     // One exchange whose answer the step reads; a failed or missing answer fails the step.

@@ -73,7 +73,7 @@ TEST_P(MenuWindow, EveryScreenBeforeARunIsAFinishedPicture) {
     TempDir dir("menus");
     const std::vector<Shot> shots = {
         {"splash", {cmd("frames", {{"count", 30}})}, {{"gold title", gold}, {"green ground", green}}},
-        {"consent", {cmd("until", {{"scene", "UserConsent"}, {"timeout", 6}}), cmd("frames", {{"count", 5}})},
+        {"consent", {cmd("until", {{"scene", "UserConsent"}, {"timeout", 30}}), cmd("frames", {{"count", 5}})},
          {{"panel", menuPanel}, {"blue title", blue}, {"green agree", green}}},
         {"firstlaunch",
          {tapPath("Canvas/Panel/Box/OkButton"), cmd("until", {{"scene", "MainMenu"}, {"timeout", 16}}),

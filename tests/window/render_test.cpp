@@ -29,6 +29,12 @@
 
 using namespace engine;
 
+// This process opens GL contexts itself. Walking the software driver's dynamic thread-local blocks
+// can crash the leak checker's tracer at exit (it reads a bogus block address), so thread-local
+// storage is left unscanned here (the suppressions in window_test_support.cpp cover what then looks
+// leaked).
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 namespace {
 
 constexpr int W = 320, H = 180;

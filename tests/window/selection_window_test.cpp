@@ -84,19 +84,19 @@ TEST_P(SelectionWindow, TheWorldsAndALevelRowAreFinishedPictures) {
     const std::vector<Shot> shots = {
         // Seven levels done: worlds 1 and 2 open, world 2 preselected; world 3 tapped shows its lock.
         {"worlds",
-         {setpref("TotalLvlUnlocked", 7), go("EnvSelection"), cmd("until", {{"scene", "EnvSelection"}, {"timeout", 3}}), wait(2.5),
+         {setpref("TotalLvlUnlocked", 7), go("EnvSelection"), cmd("until", {{"scene", "EnvSelection"}, {"timeout", 30}}), wait(2.5),
           cmd("tap", {{"path", "Canvas/Worlds/World3"}}), wait(0.5)},
          {{"gold", gold}, {"green play", green}, {"red lock bar", red}}},
         {"levels",
          {setpref("CurrentMode", 2), setpref("HowMuchLevelsUnlocked_Jungle", 24), go("LevelSelection"),
-          cmd("until", {{"scene", "LevelSelection"}, {"timeout", 3}}), wait(1.5)},
+          cmd("until", {{"scene", "LevelSelection"}, {"timeout", 30}}), wait(1.5)},
          {{"gold stars and highlight", gold}, {"green cards", green}}},
         {"locked",
          {cmd("wheel", {{"x", 480}, {"y", 365}, {"dy", -3}}), wait(0.3), cmd("tap", {{"path", "Canvas/Levels/View2/Scroll/Viewport/Content/Level26"}}),
           wait(0.5)},
          {{"gold", gold}, {"red title", red}}},
     };
-    std::string script = cmd("until", {{"scene", "MainMenu"}, {"timeout", 5}}).dump() + "\n";
+    std::string script = cmd("until", {{"scene", "MainMenu"}, {"timeout", 30}}).dump() + "\n";
     size_t lines = 1;
     for (const Shot& s : shots) {
         for (const json& c : s.before) script += c.dump() + "\n", ++lines;

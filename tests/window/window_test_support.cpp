@@ -13,8 +13,13 @@
 #include <random>
 #include <sstream>
 
-// The system D-Bus library keeps one buffer it never frees; nothing of the game is excused.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// The system D-Bus library keeps one buffer it never frees; nothing of the game is excused. Where
+// thread-local storage goes unscanned (render_test.cpp), what only TLS pointed to looks leaked too:
+// the loader's blocks for opened libraries and GLib's and SDL's per-thread state.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\nleak:libglib-2.0.so\n"
+           "leak:libSDL2-2.0.so\n";
+}
 
 namespace window_test {
 

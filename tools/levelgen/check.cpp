@@ -433,7 +433,7 @@ void checkDrive(const GameObject& levelTemplate, const LevelExpectation& e, floa
             stuck = 0;
             continue;
         }
-        stuck = kmh < 3 && !flying ? stuck + dt : 0;
+        stuck = kmh < 3 && !flying && !setPieces.carried() ? stuck + dt : 0;
         if (stuck > 8) return out.errors.push_back(who + " got stuck at " + fmt(p) + " (waypoint " + std::to_string(waypointNow()) + ")");
     }
     out.checkpoints = checkpoints.taken();

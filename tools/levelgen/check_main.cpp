@@ -207,6 +207,12 @@ int main(int argc, char** argv) {
             if (drives[i].reached) std::printf(", vehicle %d %.1f s", vehicles[i].number, drives[i].aiSeconds);
         if (person.drove && person.reached) std::printf(", keyboard %.1f s (try %d)", person.aiSeconds, tries);
         if (drive) std::printf(" of %.0f", budget);
+        // What the first drive went through of the level's set pieces (every drive takes the same route).
+        const std::string pieces = drives.empty() ? std::string() : drives.front().setPieces;
+        if (!pieces.empty()) {
+            std::printf("; set pieces: %s", pieces.c_str());
+            setPieces << "- level " << n << ": " << pieces << "\n";
+        }
         std::printf("\n");
         for (const std::string& m : errors) std::printf("  %s\n", m.c_str());
         (ok ? passed : failed)++;

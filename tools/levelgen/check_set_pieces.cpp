@@ -11,6 +11,7 @@
 #include "game/track/animate_track.hpp"
 #include "game/track/ball_throwing_script.hpp"
 #include "game/track/manage_dragon_particles.hpp"
+#include "game/track/moving_ramp.hpp"
 #include "game/track/ramp_mover.hpp"
 #include "game/track/signal_lights.hpp"
 
@@ -53,9 +54,21 @@ struct SetPieceWatch::State {
         bool breathed = false;
     };
     std::vector<Dragon> dragons;
+    // Pieces that carry the vehicle: a platform (its movingRamp) or a balloon (the basket's parent).
+    struct Carrier {
+        Ref<Transform> at;
+        bool carried = false;
+    };
+    std::vector<Carrier> platforms, balloons;
+    struct Logo {
+        Ref<GameObject> letters;
+        bool fell = false;
+    };
+    std::vector<Logo> logos;
 
     Tally rideT{"loop rides", true}, collapseT{"collapses", true}, flyingT{"flying pieces", true}, moverT{"moving ramps", true},
-        lightT{"start lights", false}, gunT{"ball guns", false}, dragonT{"dragons", false};
+        platformT{"platforms", true}, balloonT{"balloons", true}, logoT{"logos", true}, lightT{"start lights", false},
+        gunT{"ball guns", false}, dragonT{"dragons", false};
 };
 
 SetPieceWatch::SetPieceWatch(GameObject& level, GameObject& vehicle) : s_(std::make_unique<State>()) {
@@ -69,6 +82,15 @@ SetPieceWatch::SetPieceWatch(GameObject& level, GameObject& vehicle) : s_(std::m
         if (auto* l = g.getComponent<game::SignalLights>()) s_->lights.push_back(l);
         if (auto* b = g.getComponent<game::ballThrowingScript>()) s_->guns.push_back(b);
         if (auto* d = g.getComponent<game::manageDragonParticles>()) s_->dragons.push_back({d});
+        if (g.getComponent<game::movingRamp>()) s_->platforms.push_back({&g.transform()});
+        if (g.compareTag("balloonBasket") && g.transform().parent()) s_->balloons.push_back({g.transform().parent()});
+        if (g.compareTag("destroyLogo") && g.transform().parent()) {
+            // The letters DamageControl drops: the sixth child of the trigger's parent, its first child.
+            Transform* holder = g.transform().parent();
+            Transform* sixth = holder->childCount() > 5 ? holder->child(5) : nullptr;
+            Transform* letters = sixth && sixth->childCount() ? sixth->child(0) : nullptr;
+            s_->logos.push_back({letters ? &letters->gameObject() : nullptr});
+        }
         return false;
     });
 }
@@ -88,6 +110,24 @@ void SetPieceWatch::poll() {
     }
     for (auto& d : s_->dragons)
         if (d.fire && d.fire->fireParticles && d.fire->fireParticles->isPlaying()) d.breathed = true;
+    Transform* parent = s_->car ? s_->car->parent() : nullptr;
+    for (auto* list : {&s_->platforms, &s_->balloons})
+        for (auto& c : *list)
+            if (parent && c.at.get() == parent) c.carried = true;
+    for (auto& l : s_->logos) {
+        if (l.fell || !l.letters) continue;
+        for (Transform* t : l.letters->transform().children())
+            if (auto* rb = t->gameObject().getComponent<Rigidbody>(); rb && !rb->isKinematic()) l.fell = true;
+    }
+}
+
+bool SetPieceWatch::carried() const {
+    Transform* parent = s_->car ? s_->car->parent() : nullptr;
+    if (!parent) return false;
+    for (const auto* list : {&s_->platforms, &s_->balloons})
+        for (const auto& c : *list)
+            if (c.at.get() == parent) return true;
+    return false;
 }
 
 namespace {
@@ -124,6 +164,14 @@ std::string SetPieceWatch::summary() const {
                 // Shown and home.
                 if (p && p->activeSelf() && i < a->_originalPosition.size() && p->transform().localPosition() == a->_originalPosition[i]) ++s.flyingT.done;
             }
+    auto count = [](Tally& t, const auto& list, auto done) {
+        t.total = int(list.size());
+        t.done = 0;
+        for (const auto& x : list) t.done += done(x) ? 1 : 0;
+    };
+    count(s.platformT, s.platforms, [](const State::Carrier& c) { return c.carried; });
+    count(s.balloonT, s.balloons, [](const State::Carrier& c) { return c.carried; });
+    count(s.logoT, s.logos, [](const State::Logo& l) { return l.fell; });
     s.lightT.total = int(s.lights.size());
     s.lightT.done = 0;
     for (const auto& l : s.lights) s.lightT.done += l && lightsGreen(*l) ? 1 : 0;
@@ -135,7 +183,7 @@ std::string SetPieceWatch::summary() const {
     s.dragonT.done = 0;
     for (const auto& d : s.dragons) s.dragonT.done += d.breathed ? 1 : 0;
     std::string out;
-    for (const Tally* t : {&s.rideT, &s.collapseT, &s.flyingT, &s.moverT, &s.lightT, &s.gunT, &s.dragonT}) {
+    for (const Tally* t : {&s.rideT, &s.collapseT, &s.flyingT, &s.moverT, &s.platformT, &s.balloonT, &s.logoT, &s.lightT, &s.gunT, &s.dragonT}) {
         if (!t->total) continue;
         if (!out.empty()) out += ", ";
         out += std::string(t->what) + " " + std::to_string(t->done) + "/" + std::to_string(t->total);
@@ -152,7 +200,7 @@ void SetPieceWatch::finish(bool reached, std::vector<std::string>& errors) const
         else if (!r.ended) errors.push_back("the ride " + r.name + " never let the vehicle go");
     for (const auto& c : s.collapses)
         if (!c.fell) errors.push_back(c.name + " did not collapse behind the vehicle");
-    for (const Tally* t : {&s.flyingT, &s.moverT})
+    for (const Tally* t : {&s.flyingT, &s.moverT, &s.platformT, &s.balloonT, &s.logoT})
         if (t->required && t->done < t->total)
             errors.push_back(std::string(t->what) + ": the bot went through " + std::to_string(t->done) + " of " + std::to_string(t->total));
 }

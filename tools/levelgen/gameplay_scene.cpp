@@ -52,6 +52,34 @@ namespace {
 
 // ---- the arena ---------------------------------------------------------------------------------
 
+// The camera shake a collapsing track switches on: a short jolt that dies away, off until then.
+// It plays once and holds still at rest (the collapse restarts it; the end of a ride switches it off).
+void cameraShake(Animator& anim) {
+    AnimState st;
+    st.name = "Shake";
+    st.clip.name = "Shake";
+    st.clip.length = 1.2f;
+    AnimTrack pos;
+    pos.property = AnimProperty::LocalPosition;
+    AnimTrack rot;
+    rot.property = AnimProperty::LocalRotation;
+    const int steps = 16;
+    for (int i = 0; i <= steps; ++i) {
+        const float t = st.clip.length * float(i) / float(steps);
+        const float fade = i == steps ? 0.0f : 1.0f - float(i) / float(steps);
+        const float sx = (i % 2 ? 1.0f : -1.0f), sy = (i % 3 == 0 ? 1.0f : -1.0f);
+        pos.x.keys.push_back({t, 0.35f * fade * sx});
+        pos.y.keys.push_back({t, 0.25f * fade * sy});
+        pos.z.keys.push_back({t, 0.0f});
+        rot.x.keys.push_back({t, 1.2f * fade * sy});
+        rot.y.keys.push_back({t, 0.0f});
+        rot.z.keys.push_back({t, 1.6f * fade * -sx});
+    }
+    st.clip.tracks = {pos, rot};
+    anim.states.push_back(st);
+    anim.setEnabled(false);
+}
+
 void buildArena(const ArenaDesc& a, GameObject* sceneRoot, MainScript& ms) {
     GameObject* env = node("AreenaEnv", sceneRoot, Vec3(0), false);
     addWorldLook(*env, "arena");
@@ -312,7 +340,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     mcam->addComponent<AudioSource>()->playOnAwake = false;
     cam->farClipPlane = 1500;
     cam->fieldOfView = 60;
-    mcam->addComponent<Animator>()->setEnabled(false);   // the camera shake
+    cameraShake(*mcam->addComponent<Animator>());
     chase->cameraComponent = cam;
     GameObject* fixedCam = node("FixedCamera", world);
     chase->fixedPoint = &fixedCam->transform();

@@ -26,6 +26,7 @@
 #include "game/common/numbering.hpp"
 #include "game/content/garage_assets.hpp"
 #include "game/menus/garage/bus_selection.hpp"
+#include "game/menus/garage/list_snap.hpp"
 #include "game/menus/panels/button_listner.hpp"
 #include "game/menus/panels/menu_backdrop.hpp"
 #include "game/menus/rewarded_video.hpp"
@@ -334,10 +335,12 @@ Image* specBar(GameObject* box, const char* name, const char* caption, float y, 
     return im;
 }
 
-// The padlock over a locked vehicle: LockImg → Frame → Padlock, whose animator shakes it once and
-// then rests in a state tagged "empty" (the garage starts it again when the view shows a lock).
+// The padlock of a locked vehicle: LockImg → Frame → Padlock, whose animator shakes it once and
+// then rests in a state tagged "empty" (the garage starts it again when the view shows a lock). It
+// stands small at the left end of the price, so the vehicle on the stage stays in full view.
 GameObject* lockOverlay(GameObject* parent) {
-    GameObject* lock = rect("LockImg", parent, kCentre, Vec2(0, 95), Vec2(110, 130), false);
+    GameObject* lock = rect("LockImg", parent, kBottom, Vec2(-168, 196), Vec2(110, 130), false);
+    lock->transform().setLocalScale(Vec3(0.55f));
     GameObject* frame = rect("Frame", lock, kStretch, Vec2(0), Vec2(0));
     GameObject* padlock = rect("Padlock", frame, kCentre, Vec2(0), Vec2(110, 130));
     GameObject* shackle = rect("Shackle", padlock, kTop, Vec2(0, -32), Vec2(70, 64));
@@ -497,6 +500,7 @@ GameObject* slidingList(const std::string& name, GameObject* parent, Vec2 hidden
     content->getComponent<RectTransform>()->setAnchoredPosition(Vec2(0));
     scroll->content = content->getComponent<RectTransform>();
     scroll->viewport = list->getComponent<RectTransform>();
+    list->addComponent<game::ListSnap>()->step = kStep;
     for (size_t k = 0; k < items.size(); ++k) {
         GameObject* box = rect("Box" + std::to_string(k), content, kTop, Vec2(0, -(top + kItem * 0.5f + kStep * float(k))), Vec2(kItem + 24, kItem));
         image(box, 0x24304a, 1, true);

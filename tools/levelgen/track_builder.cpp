@@ -1,6 +1,7 @@
 #include "tools/levelgen/track_builder.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -28,6 +29,7 @@
 #include "engine/render/particle_system.hpp"
 #include "engine/vehicle/ai_driver.hpp"
 #include "game/common/numbering.hpp"
+#include "game/track/damage_control.hpp"
 #include "tools/levelgen/asset_refs.hpp"
 #include "tools/levelgen/scene_build.hpp"
 #include "tools/levelgen/vocabulary.hpp"
@@ -353,6 +355,9 @@ private:
         if (op == "showtracks") return showTracks();
         if (op == "gun") return gun(int(s.num(0, 2)));
         if (op == "dragon") return dragon(float(s.num(0, 1)));
+        if (op == "platform") return platform(float(s.num(0, 50)), float(s.num(1, 14)));
+        if (op == "logo") return logo(s.has(0) ? s.word(0) : std::string("STUNT"));
+        if (op == "balloon") return balloon();
         fail("unknown step \"" + op + "\"");
     }
 
@@ -603,17 +608,23 @@ private:
         finished_ = true;
     }
 
-    void finishAt(const Vec3& spot) {
+    // `gate`: posts and a banner over the line; without, a chequered strip on the road (where
+    // something arrives from above, as the balloon does).
+    void finishAt(const Vec3& spot, bool gate = true) {
         GameObject* fin = triggerBox("Finish", root_, spot + Vec3(0, 3, 0), yawRot(yaw_), Vec3(width_ * 1.6f, 8, 4));
         GameObject* cam = at("FinishCamera", fin, spot - dirOf(yaw_) * 14.0f + rightOf(yaw_) * 9.0f + Vec3(0, 6, 0),
                              quatLookRotation(glm::normalize(dirOf(yaw_) * 14.0f - rightOf(yaw_) * 9.0f - Vec3(0, 5, 0))));
         attachItem(*fin, "finish", {{"FinishTrigger", "Delay", Value(3.0)},
                                     {"FinishTrigger", "LevelCompleteCamPos", Value(static_cast<Object*>(&cam->transform()))}});
+        info_.finish = spot;
+        if (!gate) {
+            slab("Line", fin, spot + Vec3(0, 0.03f, 0), yawRot(yaw_), Vec3(width_ * 1.4f, 0.05f, 1.6f), "Materials/Finish", false);
+            return;
+        }
         // The gate: two posts and a chequered banner.
         const Vec3 r = rightOf(yaw_) * (width_ * 0.8f + 0.8f);
         for (float s : {-1.0f, 1.0f}) slab("Post", fin, spot + r * s + Vec3(0, 4, 0), yawRot(yaw_), Vec3(1, 8, 1), look_.accent, false);
         slab("Banner", fin, spot + Vec3(0, 8.5f, 0), yawRot(yaw_), Vec3(width_ * 1.6f + 3, 1.6f, 0.4f), "Materials/Finish", false);
-        info_.finish = spot;
     }
 
     void checkpoint() {
@@ -950,7 +961,7 @@ private:
         for (int i = 0; i < templates; ++i) {
             // Over the near lane, a little further on for each kind.
             const Vec3 at3 = p_ + f * (6.0f + 5.0f * float(i)) + r * (width_ * 0.25f) + Vec3(0, 3.5f, 0);
-            GameObject* b = slab("Ball", g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
+            GameObject* b = slab("Ball " + std::to_string(i), g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
             b->setTag("balls");
             b->addComponent<SphereCollider>()->setRadius(0.5f);
             auto* rb = b->addComponent<Rigidbody>();
@@ -1016,6 +1027,141 @@ private:
             anim->states.push_back(st);
         }
         attachItem(*d, "dragonFire", {{"manageDragonParticles", "fireParticles", Value(static_cast<Object*>(ps))}});
+    }
+
+    // A deck that carries the vehicle over a gap: driving onto it starts its slide forward
+    // (movingRamp parents the vehicle to it and starts its animation), which closes the gap in
+    // front and opens one behind, so a checkpoint belongs after it. Quick enough that a vehicle at
+    // full speed is still on the deck when the gap has closed.
+    void platform(float len, float gapLen) {
+        positive(len, "length", 30, 120);
+        positive(gapLen, "gap", 4, 30);
+        const Vec3 f = dirOf(yaw_);
+        const Quat q = yawRot(yaw_);
+        const float secs = std::max(0.6f, gapLen / 13.0f);
+        const Vec3 a = p_, b = p_ + f * len;
+        GameObject* plat = at("MovingPlatform " + std::to_string(platforms_++), ramps_, (a + b) * 0.5f, q);
+        auto* zone = plat->addComponent<BoxCollider>();
+        zone->setIsTrigger(true);
+        zone->setCenter(Vec3(0, 3, 0));
+        zone->setSize(Vec3(width_ + 1, 6, len));
+        Piece& deck = addPiece(a, b, 0, "Materials/Ramp", "Platform", -1, plat);
+        p_ = b;
+        placePending(deck);
+        waypoint(true);
+        // The gap ahead: nothing to drive on until the deck arrives.
+        zoneFlush();
+        fallZoneUnder(b, b + f * gapLen, width_, length_, length_ + gapLen);
+        length_ += gapLen;
+        p_ = b + f * gapLen;
+        lastWaypoint_ = p_ - f * 100.0f;
+        auto* anim = plat->addComponent<Animator>();
+        AnimState st;
+        st.name = "Slide";
+        st.clip.name = "Slide";
+        st.clip.length = secs;
+        AnimTrack t;
+        t.property = AnimProperty::LocalPosition;
+        const Vec3 from = (a + b) * 0.5f, to = from + f * gapLen;
+        t.x = AnimationCurve::linear(0, from.x, secs, to.x);
+        t.y = AnimationCurve::linear(0, from.y, secs, to.y);
+        t.z = AnimationCurve::linear(0, from.z, secs, to.z);
+        st.clip.tracks.push_back(t);
+        anim->states.push_back(st);
+        attachItem(*plat, "movingPlatform", {{"movingRamp", "anim", Value(static_cast<Object*>(anim))}});
+    }
+
+    // A sign arched over the road whose letters fall apart once the vehicle has passed under it.
+    // DamageControl finds the letters from the trigger: its parent's sixth child, first child.
+    void logo(std::string word) {
+        static const std::map<char, const char*> font = {
+            {'A', "010101111101101"}, {'C', "111100100100111"}, {'E', "111100110100111"}, {'F', "111100110100100"},
+            {'I', "111010010010111"}, {'M', "101111111101101"}, {'N', "110101101101101"}, {'O', "111101101101111"},
+            {'P', "110101110100100"}, {'R', "110101110101101"}, {'S', "111100111001111"}, {'T', "111010010010010"},
+            {'U', "101101101101111"}, {'W', "101101111111101"}, {'Y', "101101010010010"}, {'K', "101110100110101"}};
+        for (char& c : word) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (word.empty() || word.size() > 8) fail("a logo has 1..8 letters");
+        for (char c : word)
+            if (!font.count(c)) fail(std::string("a logo cannot spell \"") + c + "\"");
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_), up(0, 1, 0);
+        const Quat q = yawRot(yaw_);
+        const Vec3 base = p_;
+        GameObject* g = at("Logo " + std::to_string(logos_), items_, base, q);
+        const float half = width_ * 0.5f + 1.2f;
+        for (float side : {-1.0f, 1.0f})
+            slab("Post", g, base + r * (side * half) + up * 6.5f, q, Vec3(0.8f, 13, 0.8f), look_.rail, false);
+        slab("Beam", g, base + up * 13.2f, q, Vec3(half * 2 + 0.8f, 0.7f, 0.7f), look_.rail, false);
+        for (float side : {-1.0f, 1.0f})
+            slab("Lamp", g, base + r * (side * half) + up * 13.9f, q, Vec3(0.9f), "Glow/ffd23a", false, "sphere");
+        GameObject* sign = at("Sign", g, base + up * 9.5f, q);
+        GameObject* letters = node("Letters", sign);
+        slab("Board", sign, base + up * 9.5f + f * 0.45f, q, Vec3(half * 2, 5.0f, 0.3f), "Colors/141a30", false);
+        // Letters of 3 x 5 blocks, centred on the board; each block falls on its own.
+        const float cell = std::min(0.8f, (half * 2 - 1.0f) / (float(word.size()) * 4.0f - 1.0f));
+        const float w = (float(word.size()) * 4.0f - 1.0f) * cell;
+        for (size_t i = 0; i < word.size(); ++i) {
+            const char* bits = font.at(word[i]);
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col) {
+                    if (bits[row * 3 + col] != '1') continue;
+                    const float x = -w * 0.5f + (float(i) * 4.0f + float(col) + 0.5f) * cell;
+                    const Vec3 at3 = base + up * (9.5f + (2.0f - float(row)) * cell) + r * x;
+                    GameObject* blk = slab("Block", letters, at3, q, Vec3(cell * 0.92f, cell * 0.92f, 0.5f), i % 2 ? look_.accent : look_.accent2, true);
+                    auto* rb = blk->addComponent<Rigidbody>();
+                    rb->setMass(4);
+                    rb->setIsKinematic(true);
+                }
+        }
+        // Just past the arch, so the letters come down behind the vehicle.
+        triggerBox("LogoTrigger", g, base + f * 5.0f + up * 2.0f, q, Vec3(width_, 4, 3), "destroyLogo");
+        ++logos_;
+    }
+
+    // The level's end: the road stops at a hot-air balloon whose basket takes the vehicle, and the
+    // balloon carries it up and ahead onto a deck with the finish. DamageControl flies a balloon to
+    // one fixed local position, so the balloon's parent is placed to make that flight lead 200 m
+    // along the course and 40 m up.
+    void balloon() {
+        if (finished_) fail("the level already has a finish");
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_), up(0, 1, 0);
+        const Quat q = yawRot(yaw_);
+        straight(24, look_.landing, "BalloonPad", width_ * 1.3f);
+        const Vec3 basket = p_ - f * 8.0f;
+        const Vec3 flightEnd = game::DamageControl::balloonDestination(), rise(0, 40, 200);
+        GameObject* flight = at("BalloonFlight", items_, basket - q * (flightEnd - rise), q);
+        GameObject* bal = node("Balloon", flight);
+        bal->transform().setLocalPosition(flightEnd - rise);
+        // The basket: open at the back, where the vehicle drives in; the trigger stops it inside.
+        triggerBox("Basket", bal, basket + f * 1.8f + up * 1.2f, q, Vec3(width_ * 1.3f, 2.4f, 1.0f), "balloonBasket");
+        const float bw = std::min(width_ * 0.8f, 7.0f), bl = 7.0f;
+        slab("BasketFloor", bal, basket + up * 0.05f, q, Vec3(bw, 0.1f, bl), "Materials/Wood", false);
+        for (float side : {-1.0f, 1.0f})
+            slab("BasketSide", bal, basket + r * (side * bw * 0.5f) + up * 0.6f, q, Vec3(0.25f, 1.2f, bl), "Materials/Wood", false);
+        slab("BasketFront", bal, basket + f * (bl * 0.5f) + up * 0.6f, q, Vec3(bw, 1.2f, 0.25f), "Materials/Wood", false);
+        const Vec3 envelope = basket + up * 15.0f;
+        slab("Envelope", bal, envelope, q, Vec3(15, 17, 15), look_.accent, false, "sphere");
+        slab("Band", bal, envelope + up * 1.5f, q, Vec3(15.4f, 3, 15.4f), look_.accent2, false, "sphere");
+        slab("Burner", bal, basket + up * 6.2f, q, Vec3(1.2f), "Glow/ff8a1a", false, "sphere");
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vec3 c0 = basket + r * (sx * bw * 0.5f) + f * (sz * bl * 0.5f) + up * 1.2f;
+                const Vec3 c1 = envelope + r * (sx * 4.5f) + f * (sz * 4.5f) - up * 6.0f;
+                SlabPose rope = slabPose(c0, c1, 0);
+                slab("Rope", bal, (c0 + c1) * 0.5f, rope.rot, Vec3(0.12f, 0.12f, rope.length), "Colors/3a2a1a", false);
+            }
+        waypoint(true);
+        // Where the flight ends: a deck 40 m up and 200 m on, the finish where the basket stops.
+        const Vec3 dest = basket + q * rise;
+        const Vec3 padFrom = dest - f * 2.5f, padTo = dest + f * 36.0f;
+        length_ += 200.0f;
+        Piece& pad = addPiece(padFrom, padTo, 0, look_.landing, "BalloonDeck", width_ * 1.5f);
+        zoneFlush();
+        p_ = dest;
+        waypoint(true);
+        placePending(pad);
+        finishAt(dest, false);
+        p_ = padTo;
+        finished_ = true;
     }
 
     void showTracks() {
@@ -1117,9 +1263,13 @@ private:
         for (const Piece& p : pieces_) {
             if (p.width < 4.0f || glm::length(p.b - p.a) < 12.0f) continue;
             SlabPose s = slabPose(p.a, p.b, 0);
-            for (float side : {-1.0f, 1.0f})
-                slab("Rail", scenery_, s.centre + s.right * (side * (p.width * 0.5f + 0.15f)) + s.up * (kThickness * 0.5f + 0.25f), s.rot,
-                     Vec3(0.3f, 0.5f, s.length), look_.rail, false);
+            // A piece that moves or falls (a platform's deck, a collapsing stretch) takes its rails along.
+            const bool moves = p.obj && p.obj->transform().parent() != &ramps_->transform();
+            for (float side : {-1.0f, 1.0f}) {
+                GameObject* rail = slab("Rail", scenery_, s.centre + s.right * (side * (p.width * 0.5f + 0.15f)) + s.up * (kThickness * 0.5f + 0.25f),
+                                        s.rot, Vec3(0.3f, 0.5f, s.length), look_.rail, false);
+                if (moves) rail->transform().setParent(&p.obj->transform(), true);
+            }
         }
         // Props of the world along both sides of the course.
         GameObject* city = nullptr;
@@ -1223,7 +1373,7 @@ private:
     float zoneW_ = 0, zoneLo_ = 0, zoneHi_ = 0, zoneS0_ = 0, zoneS1_ = 0;
     bool started_ = false, finished_ = false;
     int fallCount_ = 0, waypointCount_ = 0, checkpoints_ = 0, genBoxes_ = 0, coins_ = 0, boardSets_ = 0, loops_ = 0,
-        collapses_ = 0, movers_ = 0, guns_ = 0, dragons_ = 0;
+        collapses_ = 0, movers_ = 0, guns_ = 0, dragons_ = 0, platforms_ = 0, logos_ = 0;
     Value::List flying_, rideCameras_;       // the level's AnimateTrack lists
     std::set<std::string> rideCameraSpots_;  // each ride camera position serves one ride
 };

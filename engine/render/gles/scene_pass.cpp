@@ -65,7 +65,8 @@ std::vector<uint8_t> softDisc(int size) {
     return px;
 }
 
-// Tiling value noise of several octaves (wraps at the picture's edge): the clouds' pattern.
+// Tiling value noise of several octaves (wraps at the picture's edge): the clouds' pattern, one byte
+// a texel. The finest octave stays a few texels wide, so the picture holds up without mipmaps.
 std::vector<uint8_t> cloudNoise(int size) {
     auto hash = [](int x, int y, int seed) {
         uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
@@ -74,7 +75,7 @@ std::vector<uint8_t> cloudNoise(int size) {
     };
     std::vector<float> v(size_t(size) * size_t(size), 0.0f);
     float amp = 0.5f, total = 0;
-    for (int octave = 0, cells = 4; octave < 5; ++octave, cells *= 2, amp *= 0.5f) {
+    for (int octave = 0, cells = 4; octave < 4; ++octave, cells *= 2, amp *= 0.5f) {
         total += amp;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
@@ -89,13 +90,14 @@ std::vector<uint8_t> cloudNoise(int size) {
                 v[size_t(y) * size_t(size) + size_t(x)] += (a + (b - a) * ty) * amp;
             }
     }
-    std::vector<uint8_t> px(v.size() * 4);
-    for (size_t i = 0; i < v.size(); ++i) {
-        const uint8_t n = unorm(v[i] / total);
-        px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = n;
-        px[i * 4 + 3] = 255;
-    }
+    std::vector<uint8_t> px(v.size());
+    for (size_t i = 0; i < v.size(); ++i) px[i] = unorm(v[i] / total);
     return px;
+}
+
+float smoothstep(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
 }
 
 // A rounded rectangle, dark in the middle and fading to nothing at its rim: a contact shadow.
@@ -122,12 +124,11 @@ Vec3 squared(const Vec3& c) { return c * c; }
 bool ScenePass::init(std::string&) {
     // Programs are built when first drawn with (a frame without a sky or effects needs neither).
     buildDome();
+    buildFullDome();
     const uint8_t white[4] = {255, 255, 255, 255};
     white_.upload2d(1, 1, white, TextureFilter::Nearest, TextureWrap::Repeat);
     const auto disc = softDisc(64);
     particleTex_.upload2d(64, 64, disc.data(), TextureFilter::Linear, TextureWrap::Clamp);
-    const auto clouds = cloudNoise(128);
-    cloudTex_.upload2d(128, 128, clouds.data(), TextureFilter::Trilinear, TextureWrap::Repeat);
     const auto blob = softBlob(32);
     blobTex_.upload2d(32, 32, blob.data(), TextureFilter::Linear, TextureWrap::Clamp);
     buildHills();
@@ -182,6 +183,64 @@ void ScenePass::buildDome() {
     gl.BindVertexArray(0);
 }
 
+void ScenePass::buildFullDome() {
+    // Rings from the bottom pole through the horizon to the top one, crowding towards the horizon
+    // (where the gradient and the clouds' plane change fastest), so per-vertex colours and cloud
+    // coordinates follow them closely.
+    constexpr int segments = 48, half = 16;
+    std::vector<float> pos;
+    for (int r = -half; r <= half; ++r) {
+        const float t = float(std::abs(r)) / float(half);
+        const float e = (r < 0 ? -1.0f : 1.0f) * 0.5f * kPi * std::pow(t, 1.7f);
+        for (int k = 0; k <= segments; ++k) {
+            const float theta = 2.0f * kPi * float(k) / float(segments);
+            pos.insert(pos.end(), {std::cos(e) * std::cos(theta), std::sin(e), std::cos(e) * std::sin(theta)});
+        }
+    }
+    // The upper half's triangles first, then the lower half's.
+    std::vector<uint16_t> idx;
+    auto band = [&](int from, int to) {
+        for (int r = from; r < to; ++r)
+            for (int k = 0; k < segments; ++k) {
+                const auto a = uint16_t((r + half) * (segments + 1) + k), b = uint16_t(a + segments + 1);
+                idx.insert(idx.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
+            }
+    };
+    band(0, half);
+    fullDomeUpper_ = GLsizei(idx.size());
+    band(-half, 0);
+    fullDomeLower_ = GLsizei(idx.size()) - fullDomeUpper_;
+    gl.GenVertexArrays(1, &fullDomeVao_);
+    gl.GenBuffers(1, &fullDomeVbo_);
+    gl.GenBuffers(1, &fullDomeIbo_);
+    gl.BindVertexArray(fullDomeVao_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, fullDomeVbo_);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fullDomeIbo_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    gl.BindVertexArray(0);
+}
+
+void ScenePass::bakeClouds(float cover, const Vec3& color) {
+    // The cover's soft threshold and the clouds' shading, worked out once per look instead of per pixel.
+    if (cloudTex_.id() && cover == bakedCover_ && color == bakedCloudColor_) return;
+    bakedCover_ = cover;
+    bakedCloudColor_ = color;
+    const std::vector<uint8_t> noise = cloudNoise(kCloudSize);
+    std::vector<uint8_t> px(noise.size() * 4);
+    for (size_t i = 0; i < noise.size(); ++i) {
+        const float n = float(noise[i]) / 255.0f;
+        const float shade = 1.0f - 0.35f * (1.0f - n);
+        px[i * 4] = unorm(color.x * shade);
+        px[i * 4 + 1] = unorm(color.y * shade);
+        px[i * 4 + 2] = unorm(color.z * shade);
+        px[i * 4 + 3] = unorm(smoothstep(1.0f - cover, 1.15f - cover * 0.7f, n) * 0.92f);
+    }
+    cloudTex_.upload2d(kCloudSize, kCloudSize, px.data(), TextureFilter::Linear, TextureWrap::Repeat);
+}
+
 void ScenePass::buildHills() {
     // Two rings of 160 columns: the far one (taller) first, then the near one. Per vertex: the
     // direction on the horizon, the column's height (0..1) and 0 at the foot, 1 on top.
@@ -215,6 +274,9 @@ ScenePass::~ScenePass() {
     if (domeVao_) gl.DeleteVertexArrays(1, &domeVao_);
     if (domeVbo_) gl.DeleteBuffers(1, &domeVbo_);
     if (domeIbo_) gl.DeleteBuffers(1, &domeIbo_);
+    if (fullDomeVao_) gl.DeleteVertexArrays(1, &fullDomeVao_);
+    if (fullDomeVbo_) gl.DeleteBuffers(1, &fullDomeVbo_);
+    if (fullDomeIbo_) gl.DeleteBuffers(1, &fullDomeIbo_);
     if (emptyVao_) gl.DeleteVertexArrays(1, &emptyVao_);
     if (effectVao_) gl.DeleteVertexArrays(1, &effectVao_);
 }
@@ -227,6 +289,10 @@ bool ScenePass::built(Program& p) {
     else if (&p == &skyCube_) ok = p.build("sky texture", "", shaders::kSkyTexVertex, shaders::kSkyTexFragment, err);
     else if (&p == &billboard_) ok = p.build("billboard", "", shaders::kBillboardVertex, shaders::kBillboardFragment, err);
     else if (&p == &skyFull_) ok = p.build("sky (full)", "", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
+    else if (&p == &skyClouds_)
+        ok = p.build("sky (clouds)", "#define SKY_CLOUDS 1\n", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
+    else if (&p == &skyGround_)
+        ok = p.build("sky (ground)", "#define SKY_GROUND 1\n", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
     else if (&p == &hills_) ok = p.build("hills", "", shaders::kHillsVertex, shaders::kHillsFragment, err);
     if (!ok && !programFailed_) {
         programFailed_ = true;
@@ -666,33 +732,48 @@ void ScenePass::drawSky(const MaterialState& sky, const Camera& cam, float aspec
 }
 
 void ScenePass::drawFullSky(const Camera& cam, float aspect, PassCounters& counters) {
-    if (!built(skyFull_)) return;
     const SkyLook& k = skyLook_;
+    const bool clouds = k.clouds > 0, ground = k.hasGround;
+    if (!built(skyFull_) || (clouds && !built(skyClouds_)) || (ground && !built(skyGround_))) return;
     gl.Enable(GL_DEPTH_TEST);
     gl.DepthFunc(GL_LEQUAL);
     gl.Disable(GL_CULL_FACE);
     gl.DepthMask(GL_FALSE);
     const Mat4 viewRot = Mat4(glm::mat3(cam.viewMatrix()));
     const Mat4 m = cam.projectionMatrix(aspect) * viewRot;
-    Program& p = skyFull_;
-    p.use();
-    gl.UniformMatrix4fv(p.uniform("uViewRotProj"), 1, GL_FALSE, glm::value_ptr(m));
-    gl.Uniform1f(p.uniform("uRotation"), RenderSettings::skyboxRotation());
-    gl.Uniform3f(p.uniform("uTop"), k.top.x, k.top.y, k.top.z);
-    gl.Uniform3f(p.uniform("uHorizon"), k.horizon.x, k.horizon.y, k.horizon.z);
-    gl.Uniform3f(p.uniform("uBottom"), k.bottom.x, k.bottom.y, k.bottom.z);
-    gl.Uniform4f(p.uniform("uGround"), k.ground.x, k.ground.y, k.ground.z, k.hasGround ? 1.0f : 0.0f);
-    gl.Uniform2f(p.uniform("uHaze"), std::max(cameraPos_.y - k.groundHeight, 1.0f), k.density);
     // The clouds drift slowly with the wall clock (also while the game is paused: weather does not stop).
     const float drift = float(std::fmod(Time::realtimeSinceStartup() * 0.004, 1.0));
-    gl.Uniform4f(p.uniform("uCloud"), drift, drift * 0.37f, k.clouds, 0.35f);
-    gl.Uniform3f(p.uniform("uCloudColor"), k.cloud.x, k.cloud.y, k.cloud.z);
-    gl.Uniform1i(p.uniform("uClouds"), 0);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, cloudTex_.id());
-    gl.BindVertexArray(domeVao_);
-    gl.DrawElements(GL_TRIANGLES, domeIndexCount_, GL_UNSIGNED_SHORT, nullptr);
-    counters.drawCalls++;
+    if (clouds) bakeClouds(k.clouds, k.cloud);
+    gl.BindVertexArray(fullDomeVao_);
+    auto part = [&](Program& p, GLsizei count, GLsizei first) {
+        p.use();
+        gl.UniformMatrix4fv(p.uniform("uViewRotProj"), 1, GL_FALSE, glm::value_ptr(m));
+        gl.Uniform1f(p.uniform("uRotation"), RenderSettings::skyboxRotation());
+        gl.Uniform3f(p.uniform("uTop"), k.top.x, k.top.y, k.top.z);
+        gl.Uniform3f(p.uniform("uHorizon"), k.horizon.x, k.horizon.y, k.horizon.z);
+        gl.Uniform3f(p.uniform("uBottom"), k.bottom.x, k.bottom.y, k.bottom.z);
+        gl.DrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(size_t(first) * 2));
+        counters.drawCalls++;
+    };
+    // Without clouds or ground, the one gradient program draws the whole dome in one call.
+    if (!clouds && !ground) {
+        part(skyFull_, fullDomeUpper_ + fullDomeLower_, 0);
+    } else {
+        if (clouds) {
+            skyClouds_.use();
+            gl.Uniform4f(skyClouds_.uniform("uCloud"), drift, drift * 0.37f, 0, 0);
+            gl.Uniform1i(skyClouds_.uniform("uClouds"), 0);
+            gl.ActiveTexture(GL_TEXTURE0);
+            gl.BindTexture(GL_TEXTURE_2D, cloudTex_.id());
+        }
+        part(clouds ? skyClouds_ : skyFull_, fullDomeUpper_, 0);
+        if (ground) {
+            skyGround_.use();
+            gl.Uniform4f(skyGround_.uniform("uGround"), k.ground.x, k.ground.y, k.ground.z, 1.0f);
+            gl.Uniform2f(skyGround_.uniform("uHaze"), std::max(cameraPos_.y - k.groundHeight, 1.0f) * k.density, 0);
+        }
+        part(ground ? skyGround_ : skyFull_, fullDomeLower_, fullDomeUpper_);
+    }
     if (k.hillHeight > 0 && built(hills_)) {
         Program& h = hills_;
         h.use();

@@ -79,6 +79,12 @@ private:
     void drawFullSky(const Camera& cam, float aspect, PassCounters& counters);
     void drawContactShadows(PassCounters& counters);
     void buildHills();
+    void buildFullDome();
+    // Fills the clouds' picture for this cover and colour (only when they changed).
+    void bakeClouds(float cover, const Vec3& color);
+    static constexpr int kCloudSize = 128;
+    float bakedCover_ = -1;
+    Vec3 bakedCloudColor_{-1.0f};
     // Instances drawn by one call, in drawing order.
     struct Run {
         size_t begin, end;           // in items_
@@ -96,11 +102,13 @@ private:
     void setFrameUniforms(Program& p, uint32_t variant);
 
     std::vector<std::pair<uint32_t, std::unique_ptr<Program>>> surfaces_;
-    Program skyGradient_, skyCube_, billboard_, skyFull_, hills_;
+    Program skyGradient_, skyCube_, billboard_, skyFull_, skyClouds_, skyGround_, hills_;
     StreamBuffer instances_, effectVerts_, effectIndices_;
     GLuint emptyVao_ = 0, effectVao_ = 0;
     GLuint domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
     GLsizei domeIndexCount_ = 0;
+    GLuint fullDomeVao_ = 0, fullDomeVbo_ = 0, fullDomeIbo_ = 0;
+    GLsizei fullDomeUpper_ = 0, fullDomeLower_ = 0;   // indices of the upper half, then of the lower
     GLuint hillsVao_ = 0, hillsVbo_ = 0;
     GLsizei hillsVertexCount_ = 0;   // per ring; the rings follow each other
     GpuTexture white_, particleTex_, cloudTex_, blobTex_;

@@ -254,83 +254,99 @@ void main() {
 }
 )";
 
-// The full look's sky: the same dome, reckoned per pixel. Above the horizon the gradient with clouds
-// from a tiling noise picture laid on a plane overhead (fading out towards the horizon); below it
-// the far ground seen through the haze, by the distance a ray from the camera travels to reach it,
-// so it meets the hazed ground plane of the level without a seam and the horizon colour at the horizon.
+// The full look's sky, in up to three draws over one dome whose rings crowd towards the horizon, so
+// that what is worked out per vertex follows the sky's curves. A software rasteriser spends its time
+// per pixel and runs both sides of a branch, so each part gets its own program and a pixel does as
+// little as it can: the gradient is reckoned per vertex everywhere; clouds add one bilinear lookup in
+// a picture that already holds their colour and cover (remade when the look changes), laid on a plane
+// overhead and fading out towards the horizon; below the horizon the far ground is seen through the
+// haze by the distance a ray from the camera travels to reach it, per pixel, so it meets the level's
+// hazed ground plane without a seam (and those pixels are few: the level's own ground covers most).
+// SKY_CLOUDS: the clouds' lookup; SKY_GROUND: the far ground under the haze. Neither: the gradient.
 inline constexpr const char* kSkyFullVertex = R"(
 layout(location = 0) in vec3 aPos;   // a unit sphere
 uniform mat4 uViewRotProj;
 uniform float uRotation;
-out vec3 vDir;
+uniform vec3 uTop;           // already × exposure
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec4 uCloud;         // offset xy
+#ifdef SKY_GROUND
+out float vDown;             // how far below the horizon
+#else
+out vec3 vColor;
+#endif
+#ifdef SKY_CLOUDS
+out vec3 vCloud;             // the picture's uv; how much of the clouds shows (fading to the horizon)
+#endif
 void main() {
+    float y = aPos.y;
+#ifdef SKY_GROUND
+    vDown = -y;
+#else
+    vColor = y >= 0.0 ? mix(uHorizon, uTop, sqrt(y)) : mix(uHorizon, uBottom, sqrt(-y));
+#endif
+#ifdef SKY_CLOUDS
+    vCloud = vec3(aPos.xz / (y + 0.1) * 0.12 + uCloud.xy, smoothstep(0.0, 0.12, y));
+#endif
     float a = radians(uRotation);
     vec3 d = vec3(aPos.x * cos(a) + aPos.z * sin(a), aPos.y, -aPos.x * sin(a) + aPos.z * cos(a));
-    vDir = aPos;
     vec4 clip = uViewRotProj * vec4(d, 1.0);
     gl_Position = clip.xyww;
 }
 )";
 
 inline constexpr const char* kSkyFullFragment = R"(
-in vec3 vDir;
-uniform vec3 uTop;           // already × exposure
+#ifdef SKY_GROUND
+in float vDown;
 uniform vec3 uHorizon;
-uniform vec3 uBottom;
-uniform vec4 uGround;        // linear ground colour; w: 1 where there is ground
-uniform vec2 uHaze;          // camera height above the ground, haze density
-uniform sampler2D uClouds;
-uniform vec4 uCloud;         // offset xy, cover, shade
-uniform vec3 uCloudColor;
+uniform vec4 uGround;        // linear ground colour
+uniform vec2 uHaze;          // camera height above the ground × haze density
+#else
+in vec3 vColor;
+#endif
+#ifdef SKY_CLOUDS
+in vec3 vCloud;
+uniform sampler2D uClouds;   // rgb: the clouds' colour as shown, a: their cover
+#endif
 out vec4 fragColor;
 void main() {
-    vec3 d = normalize(vDir);
-    float y = d.y;
-    vec3 c;
-    if (y >= 0.0) {
-        c = mix(uHorizon, uTop, sqrt(y));
-        if (uCloud.z > 0.0) {
-            vec2 uv = d.xz / (y + 0.1) * 0.12 + uCloud.xy;
-            float n = texture(uClouds, uv).r;
-            float a = smoothstep(1.0 - uCloud.z, 1.15 - uCloud.z * 0.7, n) * smoothstep(0.0, 0.12, y);
-            c = mix(c, uCloudColor * (1.0 - uCloud.w * (1.0 - n)), a * 0.92);
-        }
-    } else if (uGround.w > 0.5) {
-        float dist = uHaze.x / max(-y, 1e-4);
-        float f = exp(-(uHaze.y * dist) * (uHaze.y * dist));
-        c = sqrt(mix(uHorizon * uHorizon, uGround.rgb, f));
-    } else {
-        c = mix(uHorizon, uBottom, pow(-y, 0.5));
-    }
-    fragColor = vec4(c, 1.0);
+#ifdef SKY_GROUND
+    float k = uHaze.x / max(vDown, 1e-4);
+    fragColor = vec4(sqrt(mix(uHorizon * uHorizon, uGround.rgb, exp(-k * k))), 1.0);
+#elif defined(SKY_CLOUDS)
+    vec4 t = texture(uClouds, vCloud.xy);
+    fragColor = vec4(mix(vColor, t.rgb, t.a * vCloud.z), 1.0);
+#else
+    fragColor = vec4(vColor, 1.0);
+#endif
 }
 )";
 
 // Far hills: rings of silhouettes round the horizon, drawn after the sky where nothing nearer is,
-// their colour half swallowed by the haze (the nearer ring less so).
+// their colour half swallowed by the haze (the nearer ring less so), reckoned per vertex.
 inline constexpr const char* kHillsVertex = R"(
 layout(location = 0) in vec4 aHill;   // direction x, z on the horizon; height (0..1); 0 at the foot, 1 on top
 uniform mat4 uViewRotProj;
 uniform vec2 uHill;                   // height in radians, how far out the ring is (0 far .. 1 near)
-out float vTop;
+uniform vec3 uHorizon;                // linear
+uniform vec3 uHillColor;              // linear
+uniform float uStrength;              // how much of the hill shows through the haze
+out vec3 vColor;
 void main() {
     float e = aHill.w * aHill.z * uHill.x;
     vec3 d = vec3(aHill.x * cos(e), sin(e) - (1.0 - aHill.w) * 0.03, aHill.y * cos(e));
-    vTop = aHill.w;
+    vColor = sqrt(mix(uHorizon, uHillColor, uStrength * (0.6 + 0.4 * aHill.w)));
     vec4 clip = uViewRotProj * vec4(d, 1.0);
     gl_Position = clip.xyww;
 }
 )";
 
 inline constexpr const char* kHillsFragment = R"(
-in float vTop;
-uniform vec3 uHorizon;       // linear
-uniform vec3 uHillColor;     // linear
-uniform float uStrength;     // how much of the hill shows through the haze
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    vec3 c = mix(uHorizon, uHillColor, uStrength * (0.6 + 0.4 * vTop));
-    fragColor = vec4(sqrt(c), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 

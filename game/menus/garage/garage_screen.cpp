@@ -9,6 +9,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/common/numbering.hpp"
 #include "game/common/scene_names.hpp"
@@ -38,6 +39,24 @@ GameObject* priceBox(const Ref<Text>& price) {
     if (!price) return nullptr;
     Transform* p = price->transform().parent();
     return p ? &p->gameObject() : nullptr;
+}
+
+// The padlock stands small at the left end of the price; a vehicle not sold for cash has no price
+// and no buy button, so its lock takes the buy button's place instead of floating beside nothing.
+// Both places come from the scene (the lock, the price box and the buy button share one anchor).
+void placeLock(const Ref<GameObject>& lock, GameObject* price, const Ref<GameObject>& buy, bool forCash) {
+    auto* rt = lock ? lock->getComponent<RectTransform>() : nullptr;
+    auto* priceRt = price ? price->getComponent<RectTransform>() : nullptr;
+    auto* buyRt = buy ? buy->getComponent<RectTransform>() : nullptr;
+    if (!rt || !priceRt || !buyRt) return;
+    const float lockWidth = rt->size().x * 0.55f;
+    if (forCash) {
+        rt->setAnchoredPosition(priceRt->anchoredPosition() - Vec2(priceRt->size().x * 0.5f + lockWidth * 0.5f + 8.0f, -6.0f));
+        lock->transform().setLocalScale(Vec3(0.55f));
+    } else {
+        rt->setAnchoredPosition(buyRt->anchoredPosition());
+        lock->transform().setLocalScale(Vec3(0.8f));
+    }
 }
 
 // The confirm button's tint: its colour times grey/255 (255 shows it as built, 90 greys it out).
@@ -164,6 +183,7 @@ void GarageScreen::RefreshVehicle() {
         const bool cash = buyableWithCash(v);
         if (GameObject* box = priceBox(TrainPrice)) box->setActive(cash);
         show(BuyButton, cash);
+        placeLock(LockImg, priceBox(TrainPrice), BuyButton, cash);
     }
     refreshExtra();
 }

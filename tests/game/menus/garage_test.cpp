@@ -3,11 +3,13 @@
 // the customisation view with its marker. Everything is pressed at the elements' places.
 #include "engine/anim/animator.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/menus/garage/bus_selection.hpp"
+#include "game/menus/garage/list_snap.hpp"
 #include "game/services/bundles_retriever.hpp"
 #include "game/services/constant_values.hpp"
 #include "game/track/damage_control.hpp"
@@ -357,6 +359,57 @@ TEST_F(CustomisationTest, TheItemUnderTheMarkerIsAppliedToTheShownVehicle) {
     seconds(1.2f);
     EXPECT_EQ(mats.stickerMaterial->mainTexture(), bs()->VehicleTextures[5].textures[0]);
     EXPECT_NE(dc->VehicleTextures[0].bodyMaterial, mats.bodyMaterial) << "each vehicle has its own paint";
+
+    // The next run's vehicle wears what the view fitted.
+    const auto body = mats.bodyMaterial, tyre = mats.tyreMaterial, sticker = mats.stickerMaterial;
+    startRun(2, 20, 5);
+    ASSERT_NE(ms(), nullptr);
+    GameObject* car = ms()->Player.get();
+    ASSERT_NE(car, nullptr);
+    auto materialOf = [car](const char* part) -> std::shared_ptr<Material> {
+        std::vector<GameObject*> all = {car};
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i]->name() == part)
+                if (auto* mr = all[i]->getComponent<MeshRenderer>()) return mr->sharedMaterial();
+            for (Transform* t : all[i]->transform().children()) all.push_back(&t->gameObject());
+        }
+        return nullptr;
+    };
+    EXPECT_EQ(materialOf("CarMainBody"), body);
+    EXPECT_EQ(materialOf("Tyre"), tyre);
+    EXPECT_EQ(materialOf("Sticker L"), sticker);
+}
+
+// A drag may leave the list anywhere: once released it comes to rest with one swatch squarely in
+// the marker's frame (the content at a whole number of item pitches), and that swatch is the paint.
+TEST_F(CustomisationTest, AListComesToRestWithOneSwatchInTheFrame) {
+    openView(5);
+    seconds(3);
+    auto& mats = at("Canvas/Lists/SelectionMarker")->getComponent<game::DamageControl>()->VehicleTextures[5];
+    auto* content = at("Canvas/Lists/ColorList/Content")->getComponent<RectTransform>();
+    const float step = at("Canvas/Lists/ColorList")->getComponent<game::ListSnap>()->step;
+    auto& es = Engine::current().service<EventSystem>();
+    // Slow drags (no glide) of a fraction of an item either way, and a quick flick that glides on.
+    const struct { float dy; int frames; } drags[] = {{-60, 12}, {-130, 12}, {25, 12}, {-240, 3}, {300, 12}};
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.dy);
+        const Vec2 from = at("Canvas/Lists/ColorList")->getComponent<RectTransform>()->centerInReference();
+        es.pointerDown(1, from);
+        frames(1);
+        for (int i = 1; i <= d.frames; ++i) {
+            es.pointerMove(1, from + Vec2(0, d.dy * float(i) / float(d.frames)));
+            frames(1);
+        }
+        es.pointerUp(1, from + Vec2(0, d.dy));
+        seconds(2.5f);
+        const float y = content->anchoredPosition().y;
+        const float k = std::round(y / step);
+        EXPECT_NEAR(y, k * step, 0.01f) << "at rest between two swatches";
+        ASSERT_GE(k, 0);
+        const std::string box = "Canvas/Lists/ColorList/Content/Box" + std::to_string(int(k)) + "/Item";
+        ASSERT_NE(at(box), nullptr) << box;
+        EXPECT_EQ(mats.bodyMaterial->getColor("_Color", Color::black()), at(box)->getComponent<Image>()->color);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "engine/anim/parabola_mover.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/vehicle/chase_camera.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
 #include "tests/game/gameplay_fixture.hpp"
@@ -151,11 +153,15 @@ TEST_F(NitroTest, HiddenControlsCannotBePressed) {
     if (touch) {
         EXPECT_FALSE(touch->enabled());
     }
+    const std::vector<Text*> texts = button->getComponentsInChildren<Text>(true);
+    ASSERT_FALSE(texts.empty()) << "the button's \"NOS\" label";
+    for (Text* t : texts) EXPECT_FALSE(t->enabled()) << "a label left showing reads as a live button";
     nos->OnPointerDown();
     EXPECT_FALSE(nos->isNOSBtnPressed);
     EXPECT_FALSE(nos->flag);
 
     isNOSEnabledScript::NitroControls(true);
+    for (Text* t : texts) EXPECT_TRUE(t->enabled());
     EXPECT_TRUE(ms()->NOSFillBar->enabled());
     EXPECT_TRUE(button->getComponent<Image>()->enabled());
     EXPECT_TRUE(nos->enabled());
