@@ -175,6 +175,10 @@ void EngineImpl::switchTo(std::unique_ptr<Scene> next) {
     old.reset();
     active->running_ = true;
     detail::timeState().levelLoadTime = detail::timeState().time;
+    // A scene starts on a whole fixed step. With a fixed frame time its run is then the same
+    // whatever came before: a wait in wall-clock time (the track pack opening on a worker) would
+    // otherwise shift the fixed steps against the frames, and the physics with them.
+    detail::timeState().fixedAccumulator = 0;
     auto newRoots = active->roots_;
     for (GameObject* g : newRoots) g->refreshActive();
     auto listeners = sceneListeners;

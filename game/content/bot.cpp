@@ -18,6 +18,11 @@ using namespace engine;
 
 namespace {
 
+Vec3 flat(Vec3 v) {
+    v.y = 0;
+    return v;
+}
+
 // Sets the AI driver's target speed every physics step (see BotPace).
 class BotPacer final : public Behaviour {
 public:
@@ -32,6 +37,12 @@ public:
             rides_.clear();
             for (SplineFollower* f : GameObject::findObjectsOfType<SplineFollower>()) rides_.push_back(f);
         }
+        // Put back at a checkpoint after a fall (a jump of the car no driving makes): carry on
+        // from the waypoint nearest to where it stands, as a player picks up the road again.
+        const Vec3 p = transform().position();
+        if (hasLast_ && glm::length(p - last_) > kRespawnJump) ai->currentWaypoint = nearestWaypoint(points_, p);
+        last_ = p;
+        hasLast_ = true;
         // Carried along a ride's path: hands off the pedals, so the driver neither thinks itself
         // stuck nor backs out when the ride lets go.
         for (const Ref<SplineFollower>& f : rides_)
@@ -39,19 +50,42 @@ public:
                 ai->targetSpeed = ai->cornerSpeed = 0;
                 return;
             }
-        ai->targetSpeed = botTargetSpeed(points_, ai->currentWaypoint, transform().position(), pace);
+        ai->targetSpeed = points_.size() == 1 ? chaseSpeed(*ai, p) : botTargetSpeed(points_, ai->currentWaypoint, p, pace);
         ai->cornerSpeed = ai->targetSpeed;   // the pace already allows for the bends
     }
 
 private:
+    // A one-point route is a target code moves (the arena's shield, gem or opponent): flat out,
+    // but slow enough near it to turn onto it. Pure pursuit at speed circles a target that lies
+    // inside its turning circle without ever reaching it.
+    float chaseSpeed(const AIDriver& ai, const Vec3& p) const {
+        const Transform* t = ai.waypointContainer ? ai.waypointContainer->waypoint(0) : nullptr;
+        if (!t) return pace.cruise;
+        const Vec3 to = flat(t->position() - p), fwd = flat(transform().forward());
+        const float dist = glm::length(to), lf = glm::length(fwd);
+        if (dist < 1e-3f || lf < 1e-3f) return pace.cruise;
+        const float sinA = std::fabs(to.z * fwd.x - to.x * fwd.z) / (dist * lf);
+        const bool behind = glm::dot(to, fwd) < 0;
+        // The arc through the target from here: curvature 2 sin(a) / d (a full turn when behind).
+        const float curvature = (behind ? 2.0f : 2.0f * sinA) / std::max(dist, 1.0f);
+        if (curvature < 1e-4f) return pace.cruise;
+        return std::clamp(std::sqrt(kChaseGrip / curvature) * 3.6f, 15.0f, pace.cruise);
+    }
+    static constexpr float kChaseGrip = 5.0f;   // m/s² of turning asked of the car
+    // Metres in one physics step: far more than any car covers (a 400 km/h car moves 2.2 m).
+    static constexpr float kRespawnJump = 15.0f;
+    static int nearestWaypoint(const std::vector<BotWaypoint>& route, const Vec3& p) {
+        int nearest = 0;
+        float best = 1e30f;
+        for (size_t i = 0; i < route.size(); ++i)
+            if (const float d = glm::length(route[i].position - p); d < best) best = d, nearest = int(i);
+        return nearest;
+    }
+    Vec3 last_{0};
+    bool hasLast_ = false;
     std::vector<BotWaypoint> points_;
     std::vector<Ref<SplineFollower>> rides_;
 };
-
-Vec3 flat(Vec3 v) {
-    v.y = 0;
-    return v;
-}
 
 WaypointContainer* levelRoute() {
     for (WaypointContainer* w : GameObject::findObjectsOfType<WaypointContainer>())
@@ -166,6 +200,7 @@ public:
         points_ = route ? routePoints(*route) : std::vector<BotWaypoint>{};
         next = waypointInFront(points_, transform().position(), transform().forward());
         pending_.clear();
+        parked_ = false;
         decided_ = {};
         stillFor_ = backOut_ = 0;
     }
@@ -218,6 +253,10 @@ public:
                 backSteer_ = want.right ? -1.0f : 1.0f;
             }
         } else stillFor_ = 0;
+        // In the bay: the player lets the car roll to a stop and keeps off the keys (the brake key
+        // held at a standstill would reverse it out again).
+        if (style.parkAtEnd && next >= n - 1 && glm::length(flat(points_[size_t(n - 1)].position - p)) < 2.5f) parked_ = true;
+        if (parked_) want = {false, kmh > 6.0f, false, false};
         decided_ = want;
         // What is decided now reaches the keys a reaction time later.
         pending_.push_back(want);
@@ -241,6 +280,7 @@ private:
     std::deque<KeyboardKeys> pending_;
     KeyboardKeys decided_, pressed_;
     float stillFor_ = 0, backOut_ = 0, backSteer_ = 0, tapClock_ = 0;
+    bool parked_ = false;
 };
 
 } // namespace
@@ -318,9 +358,21 @@ KeyboardKeys keyboardKeys(const std::vector<BotWaypoint>& route, int next, int v
             pace = std::min(pace, std::sqrt(blind * blind + 2.0f * style.pace.braking * dist) * 3.6f);
         }
     }
+    // Into the bay: slow enough to stand still at the last waypoint, braking early and gently.
+    bool parking = false;
+    if (style.parkAtEnd) {
+        const Vec3 last = route[size_t(n - 1)].position;
+        float dist = glm::length(flat(route[size_t(next)].position - position));
+        for (int i = next; i + 1 < n; ++i) dist += glm::length(flat(route[size_t(i + 1)].position - route[size_t(i)].position));
+        if (n > 1 && glm::dot(flat(position - last), flat(last - route[size_t(n - 2)].position)) > 0) dist = 0;   // past it
+        const float stop = std::sqrt(2.0f * style.parkBraking * std::max(0.0f, dist - 1.0f)) * 3.6f;
+        if (stop < pace) pace = stop, parking = true;
+    }
     if (paceOut) *paceOut = pace;
     k.up = held.up ? kmh < pace : kmh < pace - 2.0f;
-    k.down = kmh > pace + style.brakeOver;
+    // Braking for the bay as soon as the car is over the pace, and off once nearly still (the
+    // same key would reverse).
+    k.down = parking ? kmh > pace + 3.0f && kmh > 2.0f : kmh > pace + style.brakeOver;
     return k;
 }
 
@@ -334,6 +386,7 @@ std::string startKeyboardBot(GameObject& player, KeyboardStyle style) {
     auto* bot = player.getComponent<KeyboardBot>();
     if (!bot) bot = player.addComponent<KeyboardBot>();
     bot->style = style;
+    if (GameObject* bay = GameObject::find("ParkingBay"); bay && bay->activeInHierarchy()) bot->style.parkAtEnd = true;
     bot->route = route;
     bot->restart();
     vc->usePlayerInput = true;

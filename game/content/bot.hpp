@@ -60,6 +60,11 @@ struct KeyboardStyle {
     float blind = 60.0f;         // km/h: how fast a player dares to reach the end of the road in view
                                  // (not where the view ends at a kicker: the gap is plain to see)
     float aspect = 16.0f / 9.0f; // the screen's width over its height
+    // A parking level: the road ends in a bay, where the player stops rather than driving flat
+    // out through a finish line. The keyboard bot then plans to stand still at the route's last
+    // waypoint, braking at this rate (startKeyboardBot sets it when the level has a "ParkingBay").
+    bool parkAtEnd = false;
+    float parkBraking = 3.0f;    // m/s²
     BotPace pace{400.0f, 4.5f, 5.0f, 0.7f, 2.0f, 60.0f};
 };
 // The keys a keyboard player holds.

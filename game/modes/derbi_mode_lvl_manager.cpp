@@ -173,11 +173,15 @@ void DerbiModeLvlManager::steer() {
         if (!SheildActive)
             for (const Ref<GameObject>& s : Sheilds)
                 if (s && s->activeInHierarchy()) {
+                    // Waiting a few metres off the shield on the arena's open side (a car that
+                    // waits by the wall gets pinned there); taken once the first opponent is a
+                    // couple of seconds away, so its ten seconds cover the first contacts.
                     const Vec3 at = s->transform().position();
-                    Vec3 back = ppos - at;
-                    back.y = 0;
-                    const bool now = close >= std::min(3, liveOpponents()) || best < 18.0f;
-                    aim = now || glm::length(back) < 1e-3f ? at : at + glm::normalize(back) * 15.0f;
+                    Vec3 open = -at;
+                    open.y = 0;
+                    open = glm::length(open) > 1e-3f ? glm::normalize(open) : Vec3(0, 0, 1);
+                    const bool now = close >= std::min(3, liveOpponents()) || best < kTakeShieldAt;
+                    aim = now ? at : at + open * kShieldStandby;
                     found = true;
                     break;
                 }

@@ -31,6 +31,10 @@ public:
     static constexpr float kShieldSeconds = 10.0f;  // game seconds the shield stays up
     static constexpr float kBlink = 0.5f;           // real seconds per step of a wreck's blinking
     static constexpr float kFlipRecovery = 2.0f;    // seconds an opponent lies on its side or roof
+    // The bot: metres off the shield it waits at, and how near the first opponent comes before it
+    // takes the shield (a hunter at 60 km/h is then about two seconds away).
+    static constexpr float kShieldStandby = 8.0f;
+    static constexpr float kTakeShieldAt = 40.0f;
 
     static DerbiModeLvlManager* Instance();
 

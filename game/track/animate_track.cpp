@@ -89,8 +89,13 @@ void SingleTrack::start() {
 
 void SingleTrack::onTriggerEnter(Collider& other) {
     if (triggerFlag) return;
+    // Only a vehicle spends the piece: a ball or crate rolling through first would otherwise leave
+    // the road ahead of the player scattered for good. The race opponent brings pieces in as the
+    // player does, so whichever of the two is in front finds its road and the other finds it laid.
+    const GameObject& visitor = contactObject(other);
+    if (!visitor.compareTag("Player") && !visitor.compareTag("Ai")) return;
     triggerFlag = true;
-    if (contactObject(other).compareTag("Player") && animateTrack) animateTrack->StartMovingTrack();
+    if (animateTrack) animateTrack->StartMovingTrack();
 }
 
 void SingleTrack::reflect(TypeInfo<SingleTrack>& t) {

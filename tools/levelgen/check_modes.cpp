@@ -1,25 +1,32 @@
 #include "tools/levelgen/check_modes.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/random.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/services/service_config.hpp"
+#include "engine/vehicle/ai_driver.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/content/bot.hpp"
 #include "game/content/content_scenes.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/modes/derbi_collision_detection.hpp"
 #include "game/modes/derbi_mode_lvl_manager.hpp"
 #include "game/modes/freemode_manager.hpp"
 #include "game/modes/parking_controller.hpp"
@@ -57,6 +64,8 @@ bool ParkingWatch::poll(const GameObject& car, float dt) {
 
 namespace {
 
+std::optional<uint32_t> runSeed;   // --seed: the game's random draws from this seed
+
 // A world for one run: an engine, an in-memory store, the game's types and scenes from the content
 // folder, the folder as the installed game, a throwaway data folder.
 class RunWorld {
@@ -74,6 +83,7 @@ public:
         game::registerContentScenes(contentDir);
         DataStorage::resetRunFields();
         Time::setTimeScale(1);
+        if (runSeed) Random::seed(*runSeed);
         for (int m = 0; m < 5; ++m) store_->setInt("Mode" + std::to_string(m) + "CutScene", 1);
     }
     ~RunWorld() {
@@ -135,8 +145,42 @@ ModeRun checkDerbyRun(const std::string& contentDir, int level) {
     ModeRun out;
     RunWorld w(contentDir);
     if (std::string why = w.startRun(game::Mode::Derby, level); !why.empty()) return out.errors.push_back(why), out;
-    out.seconds = w.runUntil(180.0f, [] { return DataStorage::level_complete || DataStorage::Level_Fail; });
     auto* mgr = game::DerbiModeLvlManager::Instance();
+    // LEVELCHECK_TRACE=1 prints the fight ten times a second: the player's health and shield, where
+    // the bot heads, and each opponent's health and distance.
+    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    game::MainScript* ms = game::MainScript::Instance();
+    int tick = 0;
+    float lastHealth = DataStorage::PlayerHealth;
+    out.seconds = w.runUntil(180.0f, [&] {
+        if (trace && mgr && ms && ms->Player && (++tick % 6 == 0 || DataStorage::PlayerHealth != lastHealth)) {
+            const Vec3 p = ms->Player->transform().position();
+            auto* vc = ms->Player->getComponent<VehicleController>();
+            std::string line;
+            char b[160];
+            std::snprintf(b, sizeof b, "t=%5.1f health %.2f%s%s at (%.0f %.0f) %3.0f km/h", tick / 60.0f, DataStorage::PlayerHealth,
+                          mgr->SheildActive ? " SHIELD" : "", DataStorage::PlayerHealth != lastHealth ? " HIT" : "", p.x, p.z, vc ? vc->speed() : 0.0f);
+            line = b;
+            if (Transform* aim = mgr->BotRoute && mgr->BotRoute->count() ? mgr->BotRoute->waypoint(0) : nullptr) {
+                std::snprintf(b, sizeof b, " aim (%.0f %.0f)", aim->position().x, aim->position().z);
+                line += b;
+            }
+            for (const auto& sh : mgr->Sheilds)
+                if (sh && sh->activeInHierarchy()) {
+                    std::snprintf(b, sizeof b, " shield (%.0f %.0f)", sh->transform().position().x, sh->transform().position().z);
+                    line += b;
+                }
+            for (const auto& g : mgr->AiCars)
+                if (g && g->activeInHierarchy())
+                    if (auto* h = g->getComponent<game::DerbiCollisionDetection>()) {
+                        std::snprintf(b, sizeof b, " | %s %.2f %.0f m", g->name().c_str(), h->EnemyHealth, glm::length(g->transform().position() - p));
+                        line += b;
+                    }
+            std::fprintf(stderr, "%s\n", line.c_str());
+            lastHealth = DataStorage::PlayerHealth;
+        }
+        return DataStorage::level_complete || DataStorage::Level_Fail;
+    });
     const int left = mgr ? mgr->liveOpponents() : -1;
     char b[128];
     std::snprintf(b, sizeof b, "%.1f s, health %.2f, %d opponent(s) left", out.seconds, DataStorage::PlayerHealth, left);
@@ -168,6 +212,8 @@ ModeRun checkFreeRun(const std::string& contentDir) {
 }
 
 ModeRun checkRaceRun(const std::string& contentDir, int race) {
+    // A clean run must win clearly: by this much, at the opponent's own pace.
+    constexpr float kRaceMargin = 1.5f;
     ModeRun out;
     RunWorld w(contentDir);
     if (!w.openPack()) {
@@ -182,23 +228,80 @@ ModeRun checkRaceRun(const std::string& contentDir, int race) {
     if (std::string why = w.startRun(game::Mode::Pvp, 0); !why.empty()) return out.errors.push_back(why), out;
     game::MainScript* ms = game::MainScript::Instance();
     const Ref<GameObject> screen = ms->CanvasObj.MultiPlayerCompScreen;
-    // LEVELCHECK_TRACE=1 prints both cars twice a second.
-    const bool trace = std::getenv("LEVELCHECK_TRACE") != nullptr;
+    // LEVELCHECK_TRACE=1 prints both cars twice a second (LEVELCHECK_TRACE=fine: ten times): where
+    // each is, its speed and the pace asked of it, the waypoint it drives to, what lies under it.
+    const char* traceEnv = std::getenv("LEVELCHECK_TRACE");
+    const bool trace = traceEnv != nullptr;
+    const int every = trace && std::string(traceEnv) == "fine" ? 6 : 30;
     int tick = 0;
+    auto carLine = [](GameObject* car) {
+        if (!car) return std::string("-");
+        const Vec3 p = car->transform().position();
+        auto* vc = car->getComponent<VehicleController>();
+        auto* ai = car->getComponent<AIDriver>();
+        std::string under = "-";
+        RaycastHit hit;
+        // From under the car's own colliders down to the road.
+        if (Physics::raycast(p - Vec3(0, 0.3f, 0), Vec3(0, -1, 0), 4.0f, hit, Physics::kDefaultRaycastLayers, TriggerQuery::Ignore) && hit.collider)
+            under = hit.collider->gameObject().name();
+        char b[200];
+        std::snprintf(b, sizeof b, "(%.0f %.0f %.0f) %3.0f/%3.0f km/h wp %d on %s", p.x, p.y, p.z, vc ? vc->speed() : 0.0f, ai ? ai->targetSpeed : 0.0f,
+                      ai ? ai->currentWaypoint : -1, under.c_str());
+        return std::string(b);
+    };
+    // Who is how far along the route when the race is decided: the moment the opponent crosses
+    // the line, or the one the player's crossing stops it.
+    auto along = [](GameObject* car) {
+        auto* ai = car ? car->getComponent<AIDriver>() : nullptr;
+        const std::vector<Transform*> wps = ai ? ai->waypoints() : std::vector<Transform*>{};
+        if (wps.size() < 2) return 0.0f;
+        const Vec3 p = car->transform().position();
+        const int k = std::clamp(ai->currentWaypoint, 1, int(wps.size()) - 1);
+        float best = 1e30f, at = 0, run = 0;
+        for (int i = 1; i < int(wps.size()); ++i) {
+            const Vec3 a = wps[size_t(i - 1)]->position(), b = wps[size_t(i)]->position();
+            const float len = glm::length(b - a);
+            // Near the waypoint it drives to: a spiral passes over itself.
+            if (i >= k - 2 && i <= k + 1 && len > 1e-3f) {
+                const float u = std::clamp(glm::dot(p - a, b - a) / (len * len), 0.0f, 1.0f);
+                const float d = glm::length(p - (a + (b - a) * u));
+                if (d < best) best = d, at = run + u * len;
+            }
+            run += len;
+        }
+        return at;
+    };
+    float botAt = -1, opponentAt = -1, decidedAt = 0;
+    auto* opponentVc = ms->Opponent ? ms->Opponent->getComponent<VehicleController>() : nullptr;
     out.seconds = w.runUntil(300.0f, [&] {
-        if (trace && ++tick % 30 == 0 && ms->Player && ms->Opponent) {
-            const Vec3 a = ms->Player->transform().position(), b = ms->Opponent->transform().position();
-            auto* va = ms->Player->getComponent<VehicleController>();
-            auto* vb = ms->Opponent->getComponent<VehicleController>();
-            std::fprintf(stderr, "t=%5.1f bot (%.0f %.0f %.0f) %3.0f km/h  opponent (%.0f %.0f %.0f) %3.0f km/h\n", tick / 60.0f, a.x, a.y, a.z,
-                         va ? va->speed() : 0.0f, b.x, b.y, b.z, vb ? vb->speed() : 0.0f);
+        if (trace && ++tick % every == 0 && ms->Player && ms->Opponent)
+            std::fprintf(stderr, "t=%5.1f bot %s  opponent %s\n", tick / 60.0f, carLine(ms->Player.get()).c_str(), carLine(ms->Opponent.get()).c_str());
+        const bool decided = DataStorage::EnemyWinn || (opponentVc && !opponentVc->enabled());
+        if (decided && botAt < 0) {
+            botAt = along(ms->Player.get());
+            opponentAt = along(ms->Opponent.get());
+            decidedAt = std::max(Time::timeSinceLevelLoad(), 1.0f);
         }
         return DataStorage::EnemyWinn || (screen && screen->activeInHierarchy());
     });
-    out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : screen && screen->activeInHierarchy() ? "the bot" : "nobody") +
-                  " first, " + std::to_string(int(out.seconds)) + " s";
+    const bool botWon = !DataStorage::EnemyWinn && screen && screen->activeInHierarchy();
+    out.summary = std::string(DataStorage::EnemyWinn ? "the opponent" : botWon ? "the bot" : "nobody") + " first, " + std::to_string(int(out.seconds)) + " s";
+    float margin = 0;
+    if (botAt >= 0) {
+        // The one behind at its own average speed so far.
+        const float gap = std::fabs(botAt - opponentAt), behind = std::min(botAt, opponentAt);
+        margin = behind > 0 ? gap / (behind / decidedAt) : 0;
+        char b[96];
+        std::snprintf(b, sizeof b, ", %s %.0f m (%.1f s) behind", botWon ? "the opponent" : "the bot", gap, margin);
+        out.summary += b;
+    }
     if (DataStorage::EnemyWinn) out.errors.push_back("the opponent beat the bot (" + out.summary + ")");
-    else if (!screen || !screen->activeInHierarchy()) out.errors.push_back("no result after 300 s");
+    else if (!botWon) out.errors.push_back("no result after 300 s");
+    else if (margin < kRaceMargin) {
+        char b[160];
+        std::snprintf(b, sizeof b, "the bot won by less than %.1f s: a result that small changes could turn", kRaceMargin);
+        out.errors.push_back(b);
+    }
     return out;
 }
 
@@ -217,9 +320,14 @@ int runModeChecks(const std::vector<std::string>& args, const std::string& conte
         }
     }
     if (runs.empty()) return -1;
+    // --seed N: the game's random draws (the derby's mines and shield) from that seed.
+    std::optional<uint32_t> seed;
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--seed") seed = uint32_t(std::strtoul(args[i + 1].c_str(), nullptr, 10));
     Log::setPrintLevel(LogLevel::Error);
     int failed = 0;
     for (const auto& [what, n] : runs) {
+        runSeed = seed;
         ModeRun r = what == "--derby" ? checkDerbyRun(contentDir, n) : what == "--free" ? checkFreeRun(contentDir) : checkRaceRun(contentDir, n);
         const std::string name = what == "--derby" ? "derby " + std::to_string(n) : what == "--free" ? "free mode" : "race " + std::to_string(n);
         std::printf("%s: %s%s%s\n", name.c_str(), r.ok() ? "ok" : "FAILED", r.summary.empty() ? "" : ", ", r.summary.c_str());

@@ -587,6 +587,8 @@ private:
         const Quat q = yawRot(yaw_);
         const float bayW = std::min(width_ - 1.0f, 5.0f), bayL = 8.0f;
         const Vec3 bay = p_ - f * 3.0f;
+        // The route ends in the middle of the bay, where a driver stops, not at the wall behind it.
+        if (Transform* wt = &waypoints_->transform(); wt->childCount() > 0) wt->child(wt->childCount() - 1)->setPosition(bay + Vec3(0, 1.0f, 0));
         GameObject* trig = triggerBox("ParkingBay", root_, bay + Vec3(0, 1.5f, 0), q, Vec3(bayW, 3, bayL));
         GameObject* cam = at("ParkingCamera", trig, bay - f * 12.0f + r * 7.0f + Vec3(0, 6, 0),
                              quatLookRotation(glm::normalize(f * 12.0f - r * 7.0f - Vec3(0, 5, 0))));

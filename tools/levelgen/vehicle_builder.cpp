@@ -34,6 +34,10 @@ using namespace engine;
 
 namespace {
 
+// Added to every loop ride's rate (path fractions per second): the player's and the race
+// opponent's rides last equally long.
+constexpr float kRideSpeed = 0.125f;
+
 // Proportions of each style, in metres.
 struct Style {
     float length, width, bodyH, cabinLen, cabinH, cabinZ, wheelR, rest;
@@ -294,7 +298,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         glowPs->maxParticles = 60;
         shield->setActive(false);
         // Rides go at 0.2 (a loop in 5 s) and 0.375 (the quick rides in under 3 s) of their path per second.
-        attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}, {"DamageControl", "animSpeed", Value(0.125)}});
+        attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}, {"DamageControl", "animSpeed", Value(double(kRideSpeed))}});
         // The prop gate: a thin volume through the road surface under the wheels, so it touches the
         // ramp while the vehicle is down and leaves it in the air.
         GameObject* gate = empty("PropGate", root, Vec3(0, groundY, 0));
@@ -318,7 +322,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         auto* ai = root->addComponent<AIDriver>();
         ai->targetSpeed = v.kind == "derby" ? 60.0f : 90.0f;
         ai->cornerSpeed = 35.0f;
-        if (v.kind == "opponent") attachItem(*root, "raceOpponent");
+        if (v.kind == "opponent") attachItem(*root, "raceOpponent", {{"OpponentPace", "rideSpeed", Value(double(kRideSpeed))}});
     }
     return root;
 }

@@ -63,6 +63,24 @@ TEST(BotPace, KeepsSpeedThroughATakeOffAndSlowsOnPlanksAndCrests) {
     EXPECT_NEAR(botTargetSpeed(plank, 6, Vec3(0, 0, 71), pace), pace.narrow, 8.0f);
 }
 
+TEST(KeyboardBotKeys, BrakesToStandStillAtTheEndOfAParkingLevel) {
+    std::vector<BotWaypoint> road;
+    for (float z = 0; z <= 100; z += 10) road.push_back({Vec3(0, 0, z)});
+    game::KeyboardStyle finish, park;
+    park.parkAtEnd = true;
+    const Vec3 at(0, 0, 20), fwd(0, 0, 1);
+    const int n = int(road.size());
+    // 80 m before the bay: flat out towards a finish line, braking for a bay at 100 km/h...
+    EXPECT_TRUE(game::keyboardKeys(road, 3, n, at, fwd, 100, 30, 0, {}, finish).up);
+    const game::KeyboardKeys fast = game::keyboardKeys(road, 3, n, at, fwd, 100, 30, 0, {}, park);
+    EXPECT_TRUE(fast.down);
+    EXPECT_FALSE(fast.up);
+    // ... but not yet at 60, which the braking distance left still allows.
+    EXPECT_TRUE(game::keyboardKeys(road, 3, n, at, fwd, 60, 30, 0, {}, park).up);
+    // Past the last waypoint: no throttle.
+    EXPECT_FALSE(game::keyboardKeys(road, n - 1, n, Vec3(0, 0, 101), fwd, 3, 30, 0, {}, park).up);
+}
+
 using Bot = gamecontenttest::ContentTest;
 
 TEST_F(Bot, StartsOnlyWithAVehicleAndALevel) {
@@ -77,6 +95,15 @@ TEST_F(Bot, StartsOnlyWithAVehicleAndALevel) {
     EXPECT_EQ(game::startBot(*car), "");
     EXPECT_TRUE(game::botRunning(*car));
     EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 1) << "carries on from where the car is";
+    // Driven on, then put back at a checkpoint near the start as after a fall: it heads from there.
+    eng->step(0.02f);
+    car->getComponent<AIDriver>()->currentWaypoint = 2;
+    car->transform().setPosition(Vec3(0, 1, 38));
+    eng->step(0.02f);
+    EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 2);
+    car->transform().setPosition(Vec3(0, 1, 1));
+    eng->step(0.02f);
+    EXPECT_EQ(car->getComponent<AIDriver>()->currentWaypoint, 0) << "picks up the road where it was put back";
     game::stopBot(*car);
     eng->step(0.02f);
     EXPECT_FALSE(game::botRunning(*car));

@@ -191,7 +191,7 @@ TEST_F(FlyingPieces, TwoFlyInAtTheStartAndAStartWithAllShownDoesNothing) {
 
 TEST_F(FlyingPieces, EachPartOfAMixPieceBringsInTheNextPieceOnce) {
     GameObject* car = vehicle(Vec3(0, 0, -50));
-    AnimateTrack* at = track(6, true);
+    AnimateTrack* at = track(7, true);
     frames(1);
     ASSERT_EQ(shown(at), 2);
     GameObject* first = at->tracksList[0].get();
@@ -203,17 +203,34 @@ TEST_F(FlyingPieces, EachPartOfAMixPieceBringsInTheNextPieceOnce) {
     EXPECT_TRUE(box->isTrigger());
     EXPECT_EQ(box->size().y, 50.0f);
     EXPECT_EQ(box->center().y, 10.0f);
-    // Something else touching first spends a part's trigger without bringing anything.
+    // A crate or ball rolling through first leaves the part for the vehicle.
     GameObject* crate = triggerBox("Crate", "woodBox");
+    GameObject* ball = triggerBox("Ball", "balls");
     part->onTriggerEnter(*crate->getComponent<Collider>());
-    part->onTriggerEnter(chassisOf(car));
+    part->onTriggerEnter(*ball->getComponent<Collider>());
+    EXPECT_FALSE(part->triggerFlag);
     EXPECT_EQ(shown(at), 2);
+    part->onTriggerEnter(chassisOf(car));
+    EXPECT_EQ(shown(at), 3);
+    part->onTriggerEnter(chassisOf(car));
+    EXPECT_EQ(shown(at), 3) << "once";
     for (int k = 1; k < 3; ++k) {
         auto* st = first->transform().child(k)->gameObject().getComponent<SingleTrack>();
         st->onTriggerEnter(chassisOf(car));
         st->onTriggerEnter(chassisOf(car));
-        EXPECT_EQ(shown(at), 2 + k) << "part " << k << " brings one piece, once";
+        EXPECT_EQ(shown(at), 3 + k) << "part " << k << " brings one piece, once";
     }
+    // The race opponent ahead of the player brings the next piece in; the player behind it then
+    // finds that part spent.
+    GameObject* opponent = vehicle(Vec3(20, 0, -50));
+    opponent->setTag("Ai");
+    auto* second = at->tracksList[1]->transform().child(0)->gameObject().getComponent<SingleTrack>();
+    ASSERT_NE(second, nullptr);
+    second->onTriggerEnter(chassisOf(opponent));
+    EXPECT_EQ(shown(at), 6);
+    second->onTriggerEnter(chassisOf(car));
+    EXPECT_TRUE(second->triggerFlag);
+    EXPECT_EQ(shown(at), 6);
 }
 
 // ---- carrying platform ----
