@@ -106,7 +106,10 @@ bool haveXvfbRun() {
 std::map<std::string, std::string> childEnv() {
     return {{"MESA_GLES_VERSION_OVERRIDE", "3.0"},
             {"SDL_AUDIODRIVER", "dummy"},
-            {"LSAN_OPTIONS", "suppressions=" + suppressions()}};
+            // The leak checker's tracer can crash at exit walking the software GL driver's dynamic
+            // thread-local blocks (seen under load: "LeakSanitizer has encountered a fatal error"), so
+            // the windowed game leaves thread-local storage unscanned, as the render tests do.
+            {"LSAN_OPTIONS", "use_tls=0:suppressions=" + suppressions()}};
 }
 
 std::string readFile(const std::string& path) {
