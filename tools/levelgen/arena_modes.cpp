@@ -123,11 +123,12 @@ void buildModeHud(const ArenaDesc& a, game::MainScript& ms, GameObject* canvas) 
     // ---- the mini-map: the arena from above, the player's arrow, the opponents' dots ----
     GameObject* mapObj = ms.MiniMapCanvas.get();
     const float side = 200.0f;
-    // Top left, under the health and speed bars: the right-hand side belongs to the pedals and nitro.
+    // Top left, under the health and speed bars and the secret countdown: the right-hand side
+    // belongs to the pedals and nitro.
     auto& mapRect = RectTransform::of(*mapObj);
     mapRect.anchorMin = mapRect.anchorMax = kTopLeft.min;
     mapRect.sizeDelta = Vec2(side + 12);
-    mapObj->transform().setLocalPosition(Vec3(130, -300, 0));
+    mapObj->transform().setLocalPosition(Vec3(130, -355, 0));
     auto* map = mapObj->addComponent<MiniMap>();
     map->worldSize = a.size;
     map->worldCenter = Vec3(0);
