@@ -79,8 +79,9 @@ TEST(WindowLook, ABotDrivenRunShowsTheHazeTurningFarSceneryTowardsTheSky) {
     ASSERT_EQ(on.width, 1280);
     ASSERT_EQ(on.height, 720);
 
-    // The haze: the band just under the horizon (far scenery and hills) is much nearer the sky's
-    // horizon colour than the road beside the car, left of the speed dial and clear of the buttons.
+    // The haze: the ground far out right of the track, just under the horizon, is almost the sky's
+    // horizon colour (in the flat style, without the haze, it is the ground's own green), while the
+    // road beside the car, left of the speed dial and clear of the buttons, keeps its own colour.
     const json& h = a[11]["value"];
     ASSERT_TRUE(h.is_object() || h.is_array()) << a[11].dump();
     auto channel = [&](const char* k, int i) {
@@ -88,7 +89,8 @@ TEST(WindowLook, ABotDrivenRunShowsTheHazeTurningFarSceneryTowardsTheSky) {
         return int(std::lround(v * 255));
     };
     const int sky[3] = {channel("r", 0), channel("g", 1), channel("b", 2)};
-    const double far = meanApart(on, 400, 200, 880, 260, sky);
+    const double far = meanApart(on, 930, 255, 1080, 300, sky);
     const double near = meanApart(on, 380, 545, 500, 585, sky);
-    EXPECT_LT(far, near - 60) << "far " << far << ", near " << near;
+    EXPECT_LT(far, 80) << "the far ground is not hazed towards the sky (" << far << ")";
+    EXPECT_LT(far, near - 200) << "far " << far << ", near " << near;
 }
