@@ -98,8 +98,14 @@ void FreemodeManager::lateUpdate() {
     } else if (DiretionArrow) {
         DiretionArrow->transform().lookAt(CurrentDiamond);
     }
-    if (MiniMap* map = MiniMap::current(); map && !map->target)
-        if (RunContext* ms = link_.get(); ms && ms->Player) map->target = &ms->Player->transform();
+    if (MiniMap* map = MiniMap::current()) {
+        if (!map->target)
+            if (RunContext* ms = link_.get(); ms && ms->Player) map->target = &ms->Player->transform();
+        // The first set is laid out as the run starts, before the map (shown by this manager) is
+        // enabled, so the gem's dot is added here once there is a map to carry it.
+        if (CurrentDiamond != Vec3(0) && size_t(kGem) < Picksups.size())
+            if (Transform* gem = Picksups[size_t(kGem)].get(); gem && !map->hasMarker(*gem)) map->addMarker(*gem, kGemMarker);
+    }
     // The bot drives for the gem; with none laid out it circles where it is.
     if (BotRoute && BotRoute->transform().childCount() > 0 && CurrentDiamond != Vec3(0))
         BotRoute->transform().child(0)->setPosition(CurrentDiamond);

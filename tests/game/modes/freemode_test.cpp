@@ -1,6 +1,7 @@
 // Free mode's rules on a manager of its own (no arena, so minutes of play stay fast): the ad break's
 // timing and its real-time countdown over a frozen game, the pickup sets and the closing report.
 #include "engine/services/analytics.hpp"
+#include "engine/ui/minimap.hpp"
 #include "engine/ui/text.hpp"
 #include "game/common/numbering.hpp"
 #include "game/modes/freemode_manager.hpp"
@@ -143,6 +144,22 @@ TEST_F(FreeMode, TheClosingReportBucketsThePlayTimeByWholeMinutes) {
         EXPECT_EQ(names[before + 1], c.bucket);
         EXPECT_EQ(names[before + 2], "Total_AdsWatched0");
     }
+}
+
+} // namespace gptest
+
+namespace gptest {
+
+// In the run the mini-map is switched on after the first set is laid out (the manager shows it), so
+// the first gem must still get its dot.
+TEST_F(FreeMode, AMapEnabledAfterTheFirstSetStillShowsTheGem) {
+    FreemodeManager* fm = manager({11});
+    GameObject* mapObject = GameObject::create("Map");
+    auto* map = mapObject->addComponent<engine::MiniMap>();
+    frames(1);
+    ASSERT_EQ(engine::MiniMap::current(), map);
+    EXPECT_TRUE(map->hasMarker(*fm->Picksups[size_t(FreemodeManager::kGem)]));
+    EXPECT_FALSE(map->hasMarker(*fm->Picksups[0])) << "only the gem is marked";
 }
 
 } // namespace gptest
