@@ -116,6 +116,21 @@ std::vector<uint8_t> softBlob(int size) {
     return px;
 }
 
+// A dome's positions and triangles into a vertex array of their own (attribute 0: the position).
+void uploadDome(const std::vector<float>& pos, const std::vector<uint16_t>& idx, GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    gl.GenVertexArrays(1, &vao);
+    gl.GenBuffers(1, &vbo);
+    gl.GenBuffers(1, &ibo);
+    gl.BindVertexArray(vao);
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo);
+    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(), GL_STATIC_DRAW);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+    gl.BindVertexArray(0);
+}
+
 Vec3 squared(const Color& c) { return Vec3(c.r * c.r, c.g * c.g, c.b * c.b); }
 Vec3 squared(const Vec3& c) { return c * c; }
 
@@ -170,17 +185,7 @@ void ScenePass::buildDome() {
             idx.insert(idx.end(), {a, b, uint16_t(a + 1), uint16_t(a + 1), b, uint16_t(b + 1)});
         }
     domeIndexCount_ = GLsizei(idx.size());
-    gl.GenVertexArrays(1, &domeVao_);
-    gl.GenBuffers(1, &domeVbo_);
-    gl.GenBuffers(1, &domeIbo_);
-    gl.BindVertexArray(domeVao_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, domeVbo_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
-    gl.BindVertexArray(0);
+    uploadDome(pos, idx, domeVao_, domeVbo_, domeIbo_);
 }
 
 void ScenePass::buildFullDome() {
@@ -210,17 +215,7 @@ void ScenePass::buildFullDome() {
     fullDomeUpper_ = GLsizei(idx.size());
     band(-half, 0);
     fullDomeLower_ = GLsizei(idx.size()) - fullDomeUpper_;
-    gl.GenVertexArrays(1, &fullDomeVao_);
-    gl.GenBuffers(1, &fullDomeVbo_);
-    gl.GenBuffers(1, &fullDomeIbo_);
-    gl.BindVertexArray(fullDomeVao_);
-    gl.BindBuffer(GL_ARRAY_BUFFER, fullDomeVbo_);
-    gl.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(pos.size() * sizeof(float)), pos.data(), GL_STATIC_DRAW);
-    gl.EnableVertexAttribArray(0);
-    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fullDomeIbo_);
-    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
-    gl.BindVertexArray(0);
+    uploadDome(pos, idx, fullDomeVao_, fullDomeVbo_, fullDomeIbo_);
 }
 
 void ScenePass::bakeClouds(float cover, const Vec3& color) {
