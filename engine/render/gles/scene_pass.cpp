@@ -280,7 +280,7 @@ bool ScenePass::built(Program& p) {
     if (p.id()) return true;
     std::string err;
     bool ok = false;
-    if (&p == &skyGradient_) ok = p.build("sky", "", shaders::kSkyDomeVertex, shaders::kSkyDomeFragment, err);
+    if (&p == &skyGradient_) ok = p.build("sky", "", shaders::kSkyDomeVertex, shaders::kVertexColourFragment, err);
     else if (&p == &skyCube_) ok = p.build("sky texture", "", shaders::kSkyTexVertex, shaders::kSkyTexFragment, err);
     else if (&p == &billboard_) ok = p.build("billboard", "", shaders::kBillboardVertex, shaders::kBillboardFragment, err);
     else if (&p == &skyFull_) ok = p.build("sky (full)", "", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
@@ -288,7 +288,7 @@ bool ScenePass::built(Program& p) {
         ok = p.build("sky (clouds)", "#define SKY_CLOUDS 1\n", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
     else if (&p == &skyGround_)
         ok = p.build("sky (ground)", "#define SKY_GROUND 1\n", shaders::kSkyFullVertex, shaders::kSkyFullFragment, err);
-    else if (&p == &hills_) ok = p.build("hills", "", shaders::kHillsVertex, shaders::kHillsFragment, err);
+    else if (&p == &hills_) ok = p.build("hills", "", shaders::kHillsVertex, shaders::kVertexColourFragment, err);
     if (!ok && !programFailed_) {
         programFailed_ = true;
         Log::error("renderer: " + err);

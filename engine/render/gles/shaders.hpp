@@ -246,7 +246,8 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyDomeFragment = R"(
+// Draws whose colour is all worked out per vertex (the plain sky dome, the hills).
+inline constexpr const char* kVertexColourFragment = R"(
 in vec3 vColor;
 out vec4 fragColor;
 void main() {
@@ -339,14 +340,6 @@ void main() {
     vColor = sqrt(mix(uHorizon, uHillColor, uStrength * (0.6 + 0.4 * aHill.w)));
     vec4 clip = uViewRotProj * vec4(d, 1.0);
     gl_Position = clip.xyww;
-}
-)";
-
-inline constexpr const char* kHillsFragment = R"(
-in vec3 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = vec4(vColor, 1.0);
 }
 )";
 
