@@ -466,7 +466,12 @@ void VehicleController::poseWheelVisuals() {
     for (int i = 0; i < m.vehicle->getNumWheels() && i < int(m.layout.size()); ++i) {
         Transform* vis = m.layout[size_t(i)].visual.get();
         if (!vis) continue;
+        // Posing recomputes the suspension frame and clears the contact flag the last step found;
+        // the wheel's contact, compression and contact point must still read as the physics left them.
+        btWheelInfo& info = m.vehicle->getWheelInfo(i);
+        const btWheelInfo::RaycastInfo contact = info.m_raycastInfo;
         m.vehicle->updateWheelTransform(i, false);
+        info.m_raycastInfo = contact;
         const btTransform local = inv * m.vehicle->getWheelTransformWS(i);
         vis->setPositionAndRotation(p + q * (com + gv(local.getOrigin())), q * gq(local.getRotation()));
     }

@@ -337,6 +337,14 @@ TEST_F(VehicleTest, WheelVisualsFollowTheWheels) {
     seconds(1);
     Transform* fl = v->wheels[0].visual.get();
     EXPECT_NEAR(fl->position().y, v->wheels[0].radius, 0.03f) << "wheel centre one radius above the road";
+    // Posing the visuals between steps leaves the wheels' contact as the physics found it.
+    EXPECT_TRUE(v->isGrounded());
+    for (int i = 0; i < 4; ++i) {
+        const WheelState w = v->wheelState(i);
+        EXPECT_TRUE(w.grounded) << "wheel " << i;
+        EXPECT_GT(w.compression, 0.0f) << "wheel " << i << " carries the car";
+        EXPECT_NEAR(w.contactPoint.y, 0.0f, 0.05f) << "wheel " << i;
+    }
     v->holdInputs(0, 0, 1, 0);
     seconds(0.5f);
     Vec3 f = fl->forward();
