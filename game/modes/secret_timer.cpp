@@ -7,6 +7,7 @@
 #include "engine/ui/text.hpp"
 #include "game/common/numbering.hpp"
 #include "game/common/scene_names.hpp"
+#include "game/modes/time_system.hpp"
 #include "game/progress/data_storage.hpp"
 
 namespace game {
@@ -104,11 +105,9 @@ bool SecretTimer::shownIn(const std::string& scene) {
 }
 
 std::string SecretTimer::format(float remaining) {
-    const int whole = remaining > 0 ? int(remaining) : 0;
-    const int minutes = whole / 60, seconds = whole % 60;
-    std::string m = std::to_string(minutes);
-    if (m.size() < 2) m = "0" + m;
-    return m + ":" + std::to_string(seconds);
+    // The same "mm:ss" as every other clock of the game: unpadded seconds read as a cut-off time
+    // ("15:0", "14:5" for 14:05). An overrun never shows as a negative count.
+    return TimeSystem::format(remaining > 0 ? remaining : 0);
 }
 
 bool SecretTimer::openSecretMode() {

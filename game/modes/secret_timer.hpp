@@ -1,7 +1,7 @@
 #pragma once
 // The secret mode's countdown: fifteen minutes of play open the stunt mode. One timer lives for the
 // whole run (made by the bootstrap, kept across scene loads); it counts game time while a screen has
-// turned it on, writes "mm:s" into the labels of the mode, world and level selection screens and
+// turned it on, writes "mm:ss" into the labels of the mode, world and level selection screens and
 // the gameplay scene, and opens the mode when it runs out on one of those four. What is left is
 // stored under "SecretTime" when the game quits or goes to the background.
 #include <string>
@@ -50,8 +50,8 @@ public:
     void UnlockNow();
 
     void addLabel(Text* label);
-    // The countdown as the labels show it: minutes zero-padded to two digits, seconds as they are
-    // ("14:5").
+    // The countdown as the labels show it: whole minutes and seconds, each two digits ("14:05");
+    // nothing left reads 00:00.
     static std::string format(float remaining);
     // The scenes where the countdown is shown and may open the mode.
     static bool shownIn(const std::string& scene);

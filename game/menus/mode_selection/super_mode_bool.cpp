@@ -19,8 +19,6 @@ void SuperModeBool::onDestroy() {
     if (current_.get() == this) current_.reset();
 }
 
-void SuperModeBool::start() { DataStorage::setInt(kPlayedKey, 1); }
-
 bool SuperModeBool::cutscenePlaying() {
     SuperModeBool* s = current_.get();
     return s && s->CutScene && s->CutScene->activeInHierarchy();
@@ -46,8 +44,8 @@ void SuperModeBool::SuperBtn() {
         show(Camera, true);
         toModes();
     } else {
+        // Marked seen only when it ends (watched or skipped), so leaving before then plays it again.
         startRoutine(PlayCutScene(), "PlayCutScene");
-        DataStorage::setInt(kPlayedKey, 1);
         show(Camera, false);
         show(CutScene, true);
     }
@@ -72,6 +70,7 @@ Routine SuperModeBool::PlayCutScene() {
 }
 
 void SuperModeBool::closeCutScene() {
+    DataStorage::setInt(kPlayedKey, 1);
     show(CutScene, false);
     show(DirectionalLight, false);
     show(Camera, true);

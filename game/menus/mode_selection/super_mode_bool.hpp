@@ -1,7 +1,8 @@
 #pragma once
 // The driver-type panel over the mode selection: stunt vehicles (the vehicle garage) or super cars
 // (the super-car garage). The first choice of super cars may play the super cars' introduction, a
-// cutscene of 54 seconds that the player can skip.
+// cutscene of 54 seconds that the player can skip; "SuperModeCutScenePlayed" is written once it has
+// been watched to its end or skipped.
 #include "engine/core/behaviour.hpp"
 
 namespace game {
@@ -16,7 +17,6 @@ public:
     Ref<GameObject> CutScene, SuperHeroSelectionCanvas, ModeSelectionCanvas, DirectionalLight, Camera;
 
     void awake() override;
-    void start() override;
     void update() override;
     void onDestroy() override;
 

@@ -240,15 +240,15 @@ TEST_F(ModeSelectionTest, OtherWaysToPlayAndTheBackKey) {
     EXPECT_TRUE(until(Scenes::kMainMenu, 3));
 }
 
-TEST_F(ModeSelectionTest, DriverTypeSetsTheGarageAndTheIntroductionIsMarkedPlayed) {
+TEST_F(ModeSelectionTest, DriverTypeSetsTheGarage) {
+    store->setInt(game::SuperModeBool::kPlayedKey, 1);
     open(2);
     EXPECT_TRUE(shown("Canvas/DriverType"));
     EXPECT_FALSE(shown(kPanel));
-    EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 1) << "marked played when the screen starts";
     tapAt("Canvas/DriverType/SuperButton");
     EXPECT_TRUE(DataStorage::SuperHeroMode);
     EXPECT_EQ(DataStorage::CurrentSuperMode(), 0);
-    EXPECT_FALSE(shown("SuperCarsIntro")) << "already marked: straight to the modes";
+    EXPECT_FALSE(shown("SuperCarsIntro")) << "already seen: straight to the modes";
     EXPECT_FALSE(shown("Canvas/DriverType"));
     EXPECT_TRUE(shown(kPanel));
     EXPECT_TRUE(screen().Glow[2]->gameObject().activeSelf()) << "the current mode glows";
@@ -261,43 +261,58 @@ TEST_F(ModeSelectionTest, DriverTypeSetsTheGarageAndTheIntroductionIsMarkedPlaye
     EXPECT_TRUE(shown(kPanel));
 }
 
-// Chosen before the screen has started (the only way the marker is still clear), super cars play
-// the introduction: the music stops, and comes back when it is skipped or after its 54 seconds.
-TEST_F(ModeSelectionTest, TheIntroductionSilencesTheMusicUntilSkippedOrOver) {
+// On a fresh install the first tap on super cars plays their introduction: opening the screen (or
+// choosing stunt vehicles) marks nothing, and it is marked seen only once skipped or watched to its
+// end; the music stops meanwhile and comes back at its volume. The next visit goes straight on.
+TEST_F(ModeSelectionTest, TheIntroductionPlaysOnTheFirstChoiceOfSuperCarsUntilSkippedOrOver) {
     for (bool skip : {true, false}) {
         SCOPED_TRACE(skip ? "skipped" : "watched");
-        store->setInt(game::SuperModeBool::kPlayedKey, 0);
-        relaunch(Scenes::kMainMenu);
-        SceneManager::loadScene(Scenes::kModeSelection);
-        frames(1);
-        auto* smb = GameObject::find("Script")->getComponent<game::SuperModeBool>();
-        ASSERT_EQ(SceneManager::activeSceneName(), Scenes::kModeSelection);
-        smb->SuperBtn();   // awake has run, start has not
+        store->deleteKey(game::SuperModeBool::kPlayedKey);
+        open(2);
+        seconds(1);
+        EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 0) << "opening the screen marks nothing";
+        chooseStunt();
+        open(2);
+        EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 0) << "nor does a choice of stunt vehicles";
+        tapAt("Canvas/DriverType/SuperButton");
         frames(1);
         ASSERT_TRUE(shown("SuperCarsIntro"));
+        EXPECT_FALSE(shown(kPanel));
+        auto* smb = GameObject::find("Script")->getComponent<game::SuperModeBool>();
         auto* music = game::SoundManager::Instance()->AudioObject.get();
         EXPECT_EQ(music->volume, 0.0f) << "silent";
         EXPECT_FALSE(smb->Camera->activeSelf());
         if (skip) {
+            seconds(2);
+            EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 0) << "not yet seen while it plays";
             tapAt("SuperCarsIntro/IntroCanvas/SkipButton");
         } else {
             seconds(53.5f);
             EXPECT_TRUE(shown("SuperCarsIntro"));
+            EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 0);
             seconds(1.0f);
         }
         EXPECT_FALSE(shown("SuperCarsIntro"));
+        EXPECT_EQ(store->getInt(game::SuperModeBool::kPlayedKey), 1);
         EXPECT_TRUE(music->isPlaying());
         EXPECT_EQ(music->volume, DataStorage::MusicVolume()) << "the music back at its volume";
         EXPECT_TRUE(smb->Camera->activeSelf());
+        EXPECT_TRUE(shown(kPanel));
+
+        open(2);
+        tapAt("Canvas/DriverType/SuperButton");
+        frames(1);
+        EXPECT_FALSE(shown("SuperCarsIntro")) << "seen once is enough";
         EXPECT_TRUE(shown(kPanel));
     }
 }
 
 // ---- the secret mode ----
 
-TEST(SecretCountdown, ShowsWholeMinutesPaddedAndSecondsAsTheyAre) {
-    const std::pair<float, const char*> cases[] = {{900, "15:0"}, {899.5f, "14:59"}, {845, "14:5"}, {840, "14:0"},
-                                                   {65, "01:5"},  {0.5f, "00:0"},    {-3, "00:0"}};
+// Both fields two digits: a single seconds digit ("15:0", "14:5") reads as a cut-off time.
+TEST(SecretCountdown, ShowsWholeMinutesAndSecondsEachTwoDigits) {
+    const std::pair<float, const char*> cases[] = {{900, "15:00"}, {899.5f, "14:59"}, {845, "14:05"}, {840, "14:00"},
+                                                   {65, "01:05"},  {0.5f, "00:00"},   {-3, "00:00"}};
     for (const auto& [left, want] : cases) EXPECT_EQ(SecretTimer::format(left), want) << left;
 }
 
@@ -311,15 +326,15 @@ TEST_F(ModeSelectionTest, SecretCountdownCountsPlayNotFrozenTimeAndOpensOnlyOnIt
     const std::string label = std::string(kPanel) + "/SecretEntry/Countdown/Time";
     EXPECT_TRUE(shown(std::string(kPanel) + "/SecretEntry"));
     while (timer->GameTime < 59.5f) frames(1);   // a minute since the screen opened
-    EXPECT_EQ(text(label), "14:0") << "after a minute of play";
-    EXPECT_EQ(text(tile(3) + "/Lock/Countdown/Time"), "14:0");
+    EXPECT_EQ(text(label), "14:00") << "after a minute of play";
+    EXPECT_EQ(text(tile(3) + "/Lock/Countdown/Time"), "14:00");
     Time::setTimeScale(0);
     seconds(30);
     Time::setTimeScale(1);
-    EXPECT_EQ(text(label), "14:0") << "frozen time does not count";
+    EXPECT_EQ(text(label), "14:00") << "frozen time does not count";
     tapAt(std::string(kPanel) + "/SecretEntry");
     EXPECT_TRUE(shown("Canvas/SecretInfo"));
-    EXPECT_EQ(text("Canvas/SecretInfo/Box/Countdown/Time"), "14:0");
+    EXPECT_EQ(text("Canvas/SecretInfo/Box/Countdown/Time"), "14:00");
     tapAt("Canvas/SecretInfo/Box/CloseButton");
     EXPECT_TRUE(shown(std::string(kPanel) + "/SecretEntry"));
 
