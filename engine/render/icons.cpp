@@ -96,6 +96,9 @@ Shape shapeOf(std::string_view name) {
         return any({ring(0.5f, 0.5f, 0.32f, 0.42f), roundRect(0.46f, 0.46f, 0.54f, 0.76f, 0.03f), roundRect(0.46f, 0.46f, 0.7f, 0.54f, 0.03f)});
     if (name == "coin") return any({ring(0.5f, 0.5f, 0.3f, 0.42f), roundRect(0.44f, 0.32f, 0.56f, 0.68f, 0.03f)});
     if (name == "cash") return minus(roundRect(0.08f, 0.26f, 0.92f, 0.74f, 0.06f), any({disc(0.5f, 0.5f, 0.13f), ring(0.5f, 0.5f, 0.26f, 0.3f)}));
+    // Two lobes over a point: the vehicle's health.
+    if (name == "heart")
+        return any({disc(0.33f, 0.62f, 0.2f), disc(0.67f, 0.62f, 0.2f), polygon({{0.14f, 0.56f}, {0.86f, 0.56f}, {0.5f, 0.12f}})});
     if (name == "dial") return both(ring(0.5f, 0.5f, 0.38f, 0.48f), sector(0.5f, 0.5f, 0, 180));
     if (name == "dialTicks") {
         std::vector<Shape> ticks;
@@ -113,7 +116,7 @@ Shape shapeOf(std::string_view name) {
 
 } // namespace
 
-const char* knownNames() { return "left, right, gas, brake, nitro, pause, handbrake, respawn, clock, coin, cash, dial, dialTicks"; }
+const char* knownNames() { return "left, right, gas, brake, nitro, pause, handbrake, respawn, clock, coin, cash, heart, dial, dialTicks"; }
 
 std::shared_ptr<Texture> make(std::string_view name, int size) {
     const Shape shape = shapeOf(name);

@@ -1,7 +1,7 @@
 #pragma once
 // The heads-up display's icons, drawn in code: white shapes on transparent pixels (an image's colour
 // tints them), smoothed at their edges. Names: left, right, gas, brake, nitro, pause, handbrake,
-// respawn, clock, coin, cash, dial (a half ring for a speed dial), dialTicks.
+// respawn, clock, coin, cash, heart, dial (a half ring for a speed dial), dialTicks.
 #include <memory>
 #include <string_view>
 

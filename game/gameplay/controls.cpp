@@ -84,11 +84,6 @@ void MainScript::update() {
         else if (CanvasObj.GamePlayScreen && CanvasObj.GamePlayScreen->activeSelf()) PauseButton();
     }
 
-    // The speed bar: the player's speed against its top speed.
-    if (CanvasObj.SpeedBar)
-        if (VehicleController* vc = playerController(); vc && vc->maxspeed > 0)
-            CanvasObj.SpeedBar->setFillAmount(std::clamp(vc->speed() / vc->maxspeed, 0.0f, 1.0f));
-
     // The level progress bar: how far along the route to the finish the player is.
     updateProgressBar();
 

@@ -113,7 +113,8 @@ void MainScript::TimeRewardedPanel() {
 }
 
 void MainScript::GetMoreTime() {
-    TimeSystem::SetTime(120);
+    // 120 s more on top of what is left: the +TIME button may be taken before the time runs out.
+    TimeSystem::AddTime(120);
     show(CanvasObj.GamePlayScreen, true);
     show(CanvasObj.WatchVideoScreen, false);
     startRoutine(waitForSound(true, 1));

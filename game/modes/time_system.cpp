@@ -31,6 +31,14 @@ void TimeSystem::SetTime(float t) {
     if (RunContext* ms = RunContext::current(); ms && ms->CanvasObj.TimeText) ms->CanvasObj.TimeText->text = timeFormat;
 }
 
+void TimeSystem::AddTime(float t) {
+    // The count goes on from left + t while the seconds granted grow by t alone, so the time used
+    // (TotalTime - time) is unchanged by the grant; a count that ran out goes on from t.
+    const float left = time > 0 ? time : 0;
+    SetTime(left + t);
+    TotalTime -= left;
+}
+
 void TimeSystem::TimeStopResume(bool value) { check = value; }
 
 void TimeSystem::UpdateTime() {
@@ -78,6 +86,7 @@ void TimeSystem::reflect(TypeInfo<TimeSystem>& t) {
         .staticField("timeFormat", &T::timeFormat)
         .staticMethod("Reset", &T::Reset)
         .staticMethod("SetTime", &T::SetTime)
+        .staticMethod("AddTime", &T::AddTime)
         .staticMethod("TimeStopResume", &T::TimeStopResume)
         .staticMethod("UpdateTime", &T::UpdateTime)
         .staticMethod("timeConsume", &T::timeConsume)

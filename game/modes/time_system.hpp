@@ -18,6 +18,9 @@ public:
 
     static void Reset();
     static void SetTime(float t);
+    // Grants t more seconds on top of what is left (none when the count has run out) and restarts
+    // the countdown: the rewarded extra time, which may be taken while time is still left.
+    static void AddTime(float t);
     static void TimeStopResume(bool value);
     static void UpdateTime();       // one tick of the frame step
     static void timeConsume();      // the time used, to the completion panel

@@ -28,8 +28,10 @@
 #include "engine/vehicle/dashboard.hpp"
 #include "engine/vehicle/vehicle_input.hpp"
 #include "game/audio/sound_manager.hpp"
+#include "game/gameplay/hud_clock.hpp"
 #include "game/gameplay/loading_scene.hpp"
 #include "game/gameplay/main_script.hpp"
+#include "game/gameplay/speed_dial.hpp"
 #include "game/gameplay/start_shots.hpp"
 #include "game/gameplay/steering_wheel.hpp"
 #include "game/gameplay/materials_handling.hpp"
@@ -455,23 +457,36 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     // HUD: timer top-left, cash top-right, pause top-centre, driving controls in the lower corners.
     GameObject* hud = rect("GamePlayScreen", canvas, kStretch, Vec2(0), Vec2(0));
     ui.GamePlayScreen = hud;
-    GameObject* timeUi = rect("TimeUi", hud, kTopLeft, Vec2(150, -50), Vec2(260, 80));
+    // The clock against the level's limit: the time left big, under it a bar that drains from full
+    // and the seconds granted ("/ 01:30"); HudClock colours and blinks them as time runs low.
+    GameObject* timeUi = rect("TimeUi", hud, kTopLeft, Vec2(150, -56), Vec2(260, 100));
     image(timeUi, kPanel, 0.7f);
-    ui.TimeText = label(timeUi, "TimeText", "00:00", 48, kStretch, Vec2(24, 0), Vec2(-48, 0));
     const Anchor left{{0, 0.5f}, {0, 0.5f}};
-    hudIcon(timeUi, "clock", left, Vec2(36, 0), Vec2(52));
+    ui.TimeText = label(timeUi, "TimeText", "00:00", 46, left, Vec2(150, 14), Vec2(196, 60));
+    hudIcon(timeUi, "clock", left, Vec2(32, 14), Vec2(46));
+    GameObject* timeBar = rect("TimeBar", timeUi, left, Vec2(80, -30), Vec2(136, 14));
+    image(timeBar, 0x000000, 0.6f);
+    auto* timeFill = image(rect("Fill", timeBar, kStretch, Vec2(0), Vec2(-4, -4)), 0xf0f4ff);
+    timeFill->type = ImageType::Filled;
+    timeFill->fillMethod = FillMethod::Horizontal;
+    auto* clock = timeUi->addComponent<game::HudClock>();
+    clock->Clock = ui.TimeText;
+    clock->Bar = timeFill;
+    clock->Limit = label(timeUi, "Limit", "/ 00:00", 24, left, Vec2(206, -30), Vec2(100, 30), TextAnchor::MiddleCenter, 0xc8d2e6);
     ms->TimeUi = timeUi;
     // The secret mode's countdown under the bars while it runs.
-    ms->SecretThings[1] = secretTimerLabel("SecretCountdown", hud, kTopLeft, Vec2(150, -192), "SECRET MODE IN", 0.75f);
+    ms->SecretThings[1] = secretTimerLabel("SecretCountdown", hud, kTopLeft, Vec2(150, -200), "SECRET MODE IN", 0.75f);
     ms->SecretThings[1]->getComponent<game::SecretTimerLabel>()->hideWhenOpen = true;
-    GameObject* health = rect("Health", hud, kTopLeft, Vec2(150, -112), Vec2(260, 26));
+    // The vehicle's health: a heart before the bar, so it reads as health without its colour.
+    GameObject* health = rect("Health", hud, kTopLeft, Vec2(166, -128), Vec2(228, 26));
     image(health, 0x000000, 0.6f);
     auto* hb = image(rect("HealthBar", health, kStretch, Vec2(0), Vec2(-6, -6)), 0x3ae05a);
     hb->type = ImageType::Filled;
     ui.HealthBar = hb;
+    hudIcon(hud, "heart", kTopLeft, Vec2(36, -128), Vec2(34), 0xff4a5a)->gameObject().setName("HealthIcon");
     // The speed dial, bottom centre between the thumbs: a half ring that fills from the left as the
-    // speed rises, over a dark ring with its marks.
-    GameObject* speedBox = rect("Speed", hud, kBottom, Vec2(0, 72), Vec2(250, 125));
+    // speed rises, over a dark ring with its marks, a needle on the ring and the km/h in the middle.
+    GameObject* speedBox = rect("Speed", hud, kBottom, Vec2(0, 80), Vec2(250, 125));
     image(speedBox, 0x000000, 0.55f)->sprite = asset<Sprite>("Sprites/Icons/dial");
     auto* sb = image(rect("SpeedBar", speedBox, kStretch, Vec2(0), Vec2(0)), 0x28c8ff);
     sb->sprite = asset<Sprite>("Sprites/Icons/dial");
@@ -479,9 +494,18 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     sb->fillMethod = FillMethod::Radial180;
     sb->fillOrigin = 0;
     hudIcon(speedBox, "dialTicks", kStretch, Vec2(0), Vec2(0));
-    label(speedBox, "Caption", "SPEED", 22, kBottom, Vec2(0, 18), Vec2(160, 30));
     sb->setFillAmount(0);
     ui.SpeedBar = sb;
+    // The ring's centre is the box's bottom edge (the dial sprite is the upper half of a ring). The
+    // needle turns about it and reaches from inside the ticks across the ring, leaving the middle to
+    // the digits.
+    GameObject* needle = rect("Needle", speedBox, kBottom, Vec2(0), Vec2(0));
+    image(rect("Hand", needle, kCentre, Vec2(0, 86), Vec2(7, 48)), 0xffd21a);
+    auto* dial = speedBox->addComponent<game::SpeedDial>();
+    dial->Arc = sb;
+    dial->Needle = needle;
+    dial->Digits = label(speedBox, "Digits", "0", 40, kBottom, Vec2(0, 42), Vec2(110, 44));
+    label(speedBox, "Caption", "KM/H", 18, kBottom, Vec2(0, 11), Vec2(100, 22), TextAnchor::MiddleCenter, 0xc8d2e6);
     GameObject* cashBox = rect("Cash", hud, kTopRight, Vec2(-150, -50), Vec2(260, 80));
     image(cashBox, kPanel, 0.7f);
     ui.TotalCash = label(cashBox, "TotalCash", "0$", 44, kStretch, Vec2(28, 0), Vec2(-56, 0), TextAnchor::MiddleCenter, 0xffd23a);
