@@ -1,5 +1,7 @@
 // The level countdown: its display format, the time-out, the modes without a countdown and the
 // time used over an extension.
+#include <algorithm>
+
 #include "engine/ui/text.hpp"
 #include "game/modes/time_system.hpp"
 #include "tests/game/gameplay_fixture.hpp"
@@ -55,6 +57,33 @@ TEST_F(TimeSystemTest, ResetAndSetTimeAccumulateGrantedSeconds) {
     EXPECT_FLOAT_EQ(TimeSystem::TotalTime, 0);
     EXPECT_FLOAT_EQ(TimeSystem::time, 0);
     EXPECT_TRUE(TimeSystem::check);
+}
+
+// The rewarded extra time comes on top of what is left; a count that ran out (even a little below
+// zero) goes on from the extra time alone. The time used, counted up to the limit, stays as it was.
+TEST_F(TimeSystemTest, AddTimeGrantsOnTopOfWhatIsLeft) {
+    struct Case {
+        float left, granted, add;
+        float leftAfter, grantedAfter;
+    };
+    const Case cases[] = {
+        {30, 80, 120, 150, 200},   // taken early: nothing lost
+        {0, 80, 120, 120, 200},    // at the time-out
+        {-0.3f, 80, 120, 120, 200}, // the last frame ran over
+        {5, 200, 120, 125, 320},   // a second extension
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        TimeSystem::time = c.left;
+        TimeSystem::TotalTime = c.granted;
+        TimeSystem::check = false;
+        const float used = c.granted - std::max(c.left, 0.0f);
+        TimeSystem::AddTime(c.add);
+        EXPECT_FLOAT_EQ(TimeSystem::time, c.leftAfter);
+        EXPECT_FLOAT_EQ(TimeSystem::TotalTime, c.grantedAfter);
+        EXPECT_FLOAT_EQ(TimeSystem::timeConsumed(), used);
+        EXPECT_TRUE(TimeSystem::check) << "the countdown runs again";
+    }
 }
 
 // The time used counts the level's own seconds and the used part of the extension.
