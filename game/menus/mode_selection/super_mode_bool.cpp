@@ -47,6 +47,8 @@ void SuperModeBool::SuperBtn() {
         // Marked seen only when it ends (watched or skipped), so leaving before then plays it again.
         startRoutine(PlayCutScene(), "PlayCutScene");
         show(Camera, false);
+        // The film plays over the whole screen: the driver-type panel would show through it.
+        show(SuperHeroSelectionCanvas, false);
         show(CutScene, true);
     }
     OstavoInitialization::SuperCarMode();

@@ -278,6 +278,7 @@ TEST_F(ModeSelectionTest, TheIntroductionPlaysOnTheFirstChoiceOfSuperCarsUntilSk
         frames(1);
         ASSERT_TRUE(shown("SuperCarsIntro"));
         EXPECT_FALSE(shown(kPanel));
+        EXPECT_FALSE(shown("Canvas/DriverType")) << "nothing of the panel shows through the film";
         auto* smb = GameObject::find("Script")->getComponent<game::SuperModeBool>();
         auto* music = game::SoundManager::Instance()->AudioObject.get();
         EXPECT_EQ(music->volume, 0.0f) << "silent";
