@@ -483,7 +483,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     auto* hb = image(rect("HealthBar", health, kStretch, Vec2(0), Vec2(-6, -6)), 0x3ae05a);
     hb->type = ImageType::Filled;
     ui.HealthBar = hb;
-    hudIcon(hud, "heart", kTopLeft, Vec2(36, -128), Vec2(34), 0xff4a5a)->gameObject().setName("HealthIcon");
+    hudIcon(health, "heart", left, Vec2(-16, 0), Vec2(34), 0xff4a5a)->gameObject().setName("HealthIcon");
     // The speed dial, bottom centre between the thumbs: a half ring that fills from the left as the
     // speed rises, over a dark ring with its marks, a needle on the ring and the km/h in the middle.
     GameObject* speedBox = rect("Speed", hud, kBottom, Vec2(0, 80), Vec2(250, 125));

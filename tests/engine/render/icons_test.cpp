@@ -33,7 +33,7 @@ TEST(Icons, EachNameIsAShapeWithSoftEdges) {
         EXPECT_GT(partial, 10) << name << ": hard edges";
         EXPECT_LT(edge, 16) << name << ": cut off at the border";
     }
-    EXPECT_EQ(made, 13);
+    EXPECT_EQ(made, 14);
     EXPECT_EQ(icons::make("spanner"), nullptr);
 }
 
