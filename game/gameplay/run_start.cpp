@@ -160,7 +160,12 @@ void MainScript::StartGame() {
         VehicleController* vc = VehicleController::current();
         if (!vc) vc = playerController();
         if (vc) vc->maxspeed = 100;
+    }
+    // Without a countdown (free mode, the derby, the race) the clock and its +TIME would show, and
+    // sell for a video, time that never runs.
+    if (mode == Mode::Free || mode == Mode::Derby || mode == Mode::Pvp) {
         show(TimeUi, false);
+        show(rewardVideoObjButton, false);
     }
     DataStorage::ResetAll();
     // In a race only the twenty race levels have a starting animation.

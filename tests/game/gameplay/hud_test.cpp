@@ -85,6 +85,31 @@ TEST_F(HudTest, ClockShowsTheTimeLeftAgainstTheLimit) {
     }
 }
 
+// The clock and its +TIME show only where a countdown runs: not in free mode, the derby or the race.
+TEST_F(HudTest, TheClockAndItsExtraTimeShowOnlyWhereACountdownRuns) {
+    struct Case {
+        int mode, level;
+        bool race, shown;
+    };
+    const Case cases[] = {{2, 20, false, true}, {6, 0, false, false}, {7, 50, false, false}, {5, 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DataStorage::MultiPlayerMode = c.race;
+        startRun(c.mode, c.level, 0);
+        ASSERT_NE(ms(), nullptr);
+        tap(GameObject::find("Canvas/ObjectivePanel/Box/Play"));
+        if (!c.race && c.mode == 2) {
+            gameSeconds(5.1f);
+            tap(ms()->skipBtn.get());
+        }
+        gameSeconds(9.2f);
+        ASSERT_TRUE(shown(ms()->CanvasObj.GamePlayScreen));
+        EXPECT_EQ(shown(ms()->TimeUi), c.shown);
+        EXPECT_EQ(shown(ms()->rewardVideoObjButton), c.shown);
+        resetRunFlags();
+    }
+}
+
 // The dial under a held gas pedal: the digits are the car's whole km/h, the arc its share of the
 // top speed and the needle turned from the left end by that share.
 TEST_F(HudTest, SpeedDialShowsTheKmhInDigitsWhileTheGasIsHeld) {
