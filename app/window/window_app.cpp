@@ -17,6 +17,7 @@
 
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
+#include "app/host/startup_timeline.hpp"
 #include "app/window/content_viewer.hpp"
 #include "app/window/demo_scene.hpp"
 #include "app/window/frame_stats.hpp"
@@ -147,28 +148,37 @@ bool WindowApp::open(std::string& err) {
     preloadGlDriver();
 
     loadRememberedWindow();
+    startup::mark("prewarm");
     p.host = std::make_unique<GameHost>(options_);
-    if (!p.host->start(err)) return false;
+    // The window and the GL context open while the host's bootstrap is still to run: the bootstrap
+    // waits for the music made on the worker, and the context's start overlaps that.
+    const bool started = p.host->start(err, [&](std::string& e) {
+        Settings& s = Settings::current();
+        WindowConfig cfg;
+        cfg.width = s.getInt("screen.width", 1280);
+        cfg.height = s.getInt("screen.height", 720);
+        // A size no screen has (a hand-edited file, a typo on the command line) opens the default window.
+        if (cfg.width < 160 || cfg.width > 16384 || cfg.height < 120 || cfg.height > 16384) {
+            Log::warning("window: " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                         " is not a window size; opening at 1280x720");
+            cfg.width = 1280;
+            cfg.height = 720;
+        }
+        windowedW_ = cfg.width;
+        windowedH_ = cfg.height;
+        cfg.fullscreen = s.getBool("window.fullscreen");
+        cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
+        if (!p.window.open(cfg, e)) return false;
+        startup::mark("window");
+        if (!p.renderer.init(e)) return false;
+        startup::mark("renderer");
+        return true;
+    });
+    if (!started) return false;
+    startup::mark("host");
     Engine& eng = p.host->engine();
     p.services.start(options_.dataDir);
-
     Settings& s = Settings::current();
-    WindowConfig cfg;
-    cfg.width = s.getInt("screen.width", 1280);
-    cfg.height = s.getInt("screen.height", 720);
-    // A size no screen has (a hand-edited file, a typo on the command line) opens the default window.
-    if (cfg.width < 160 || cfg.width > 16384 || cfg.height < 120 || cfg.height > 16384) {
-        Log::warning("window: " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
-                     " is not a window size; opening at 1280x720");
-        cfg.width = 1280;
-        cfg.height = 720;
-    }
-    windowedW_ = cfg.width;
-    windowedH_ = cfg.height;
-    cfg.fullscreen = s.getBool("window.fullscreen");
-    cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
-    if (!p.window.open(cfg, err)) return false;
-    if (!p.renderer.init(err)) return false;
     Log::info("window: " + p.window.videoDriver() + ", " + p.renderer.describe());
     p.offscreen = p.window.videoDriver() == "offscreen";
     p.settingsListener = s.addListener([this](const std::string& key) {
@@ -379,6 +389,7 @@ void WindowApp::present(bool stepped) {
         p.renderer.setOverlay({});
     }
     p.renderer.render(p.drawW, p.drawH, p.renderW, p.renderH);
+    if (!firstFrameShown_) startup::mark("drawn");
 
     if (screenshotAsked_) {
         screenshotAsked_ = false;
@@ -407,7 +418,9 @@ void WindowApp::present(bool stepped) {
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         if (window_.reportFirstFrame) {
-            std::printf("first-frame-ns %lld\n", (long long)monotonicNs());
+            const long long shownNs = (long long)monotonicNs();
+            startup::mark("shown");
+            std::printf("first-frame-ns %lld\n%s\n", shownNs, startup::report().c_str());
             std::fflush(stdout);
         }
     }
