@@ -49,6 +49,7 @@ struct GlesRenderer::Impl {
         }
         st.drawDistance = q->drawDistance;
         st.contactShadows = q->contactShadows;
+        st.staticBatch = s.getBool("render.staticBatch", true);
         scene.setStyle(st);
         msaa = q->msaa <= maxSamples ? q->msaa : 0;
         if (q->msaa > 0 && msaa == 0 && !warnedSamples) {
@@ -93,6 +94,8 @@ void GlesRenderer::defineSettings() {
     Settings& s = Settings::current();
     s.define("render.style", Value(std::string("full")), "full: the lit, hazy look; flat: the old flat shading (to compare)");
     s.define("render.quality", Value(std::string(kDefaultQuality)), "graphics quality: low, medium or high");
+    s.define("render.staticBatch", Value(true),
+             "merge the level pieces that never move into one mesh per material and cell (false: draw each on its own, to compare)");
 }
 
 bool GlesRenderer::init(std::string& err) {
@@ -101,7 +104,7 @@ bool GlesRenderer::init(std::string& err) {
     gl.GetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->readStyle();
     impl_->settingsListener = Settings::current().addListener([this](const std::string& key) {
-        if (key == "render.style" || key == "render.quality") impl_->readStyle();
+        if (key == "render.style" || key == "render.quality" || key == "render.staticBatch") impl_->readStyle();
     });
     if (!impl_->scene.init(err) || !impl_->ui.init(err)) return false;
     impl_->ready = true;

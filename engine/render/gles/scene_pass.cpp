@@ -329,6 +329,7 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     haveMain_ = false;
     RenderWorld* world = RenderWorld::find();
     if (!world) return;
+    batch_.update(cache, style_.staticBatch);
     // Cameras by depth; the list is in enable order, which breaks ties.
     std::vector<Camera*>& cams = cams_;
     cams.assign(world->cameras().begin(), world->cameras().end());
@@ -528,6 +529,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     const Frustum frustum(viewProj_);
     items_.clear();
     for (MeshRenderer* mr : world.renderers()) {
+        if (batch_.contains(mr)) continue;   // drawn in its merged cells below
         GameObject& go = mr->gameObject();
         if (!(cam.cullingMask & (1 << (go.layer() & 31)))) continue;
         const MeshFilter* filter = go.getComponent<MeshFilter>();
@@ -559,6 +561,19 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
                               glm::length(centre - cameraPos_), key, mirrored});
         }
         counters.instances++;
+    }
+    // The merged pieces that never move: one item per cell of one material, culled as a whole.
+    for (const StaticBatch::Cell* c : batch_.cells()) {
+        if (!(cam.cullingMask & (1 << (c->layer & 31)))) continue;
+        const float distance = glm::length(c->centre - cameraPos_);
+        if (!frustum.sphereVisible(c->centre, c->radius) || distance - c->radius > cullDistance) {
+            counters.culled += c->renderers;
+            continue;
+        }
+        const MaterialState& st = cache.material(c->material);
+        const uint64_t key = st.batchKey ^ (uint64_t(reinterpret_cast<uintptr_t>(c->gpu.get())) * 0x9E3779B97F4A7C15ull);
+        items_.push_back({c->gpu.get(), 0, uint32_t(c->gpu->indexCount()), &st, Mat4(1.0f), st.color, distance, key, false});
+        counters.instances += c->renderers;
     }
     // Opaque first: instances of one batch together, nearest first, and the batches by their nearest
     // instance, so the depth test spares the pixels behind. Then the sky where nothing was drawn, then
