@@ -38,10 +38,13 @@
 #include "engine/platform/platform_record.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/render/gles/gles_renderer.hpp"
+#include "engine/render/quality_probe.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/bootstrap.hpp"
+#include "game/common/scene_names.hpp"
+#include "game/progress/data_storage.hpp"
 #include "game/gameplay/cutscene_behaviours.hpp"
 
 namespace app {
@@ -62,6 +65,8 @@ void defineWindowSettings() {
     s.define("window.backgroundVolume", Value(0.0), "sound level while the window is in the background (0..1)");
     s.define("window.showStats", Value(false), "draw frame statistics over the game (F3 toggles)");
     s.define("window.screenshotDir", Value(std::string()), "where F12 saves screenshots (default <data>/screenshots)");
+    s.define("render.measureQuality", Value(std::string("play")),
+             "when an auto render.quality is measured: play (not in automated or measured runs), always, off");
     Device::defineSettings();
     desktop::DesktopServices::defineSettings();
 }
@@ -113,7 +118,13 @@ struct WindowApp::Parts {
     bool offscreen = false;   // SDL's offscreen driver: presenting shows nothing and waits for nothing
     size_t resolutionsSeen = 0;
     Vec2 renderScale{1.0f};
+    std::unique_ptr<QualityProbe> probe;   // timing the first seconds of gameplay, until it decides
 };
+
+namespace {
+// The preference key of the measured quality: 0 not measured, else 1 + the level (low, medium, high).
+constexpr const char* kMeasuredQualityKey = "MeasuredQuality";
+} // namespace
 
 WindowApp::WindowApp(HostOptions options)
     : options_(std::move(options)), window_(options_.window), parts_(std::make_unique<Parts>()) {
@@ -176,6 +187,7 @@ bool WindowApp::open(std::string& err) {
     });
     if (!started) return false;
     startup::mark("host");
+    startQualityMeasure();
     Engine& eng = p.host->engine();
     p.services.start(options_.dataDir);
     Settings& s = Settings::current();
@@ -412,7 +424,12 @@ void WindowApp::present(bool stepped) {
     p.window.present();
 
     const auto now = Clock::now();
-    if (p.presentedOnce && stepped) p.stats.add(std::chrono::duration<double>(now - p.lastPresent).count());
+    if (p.presentedOnce && stepped) {
+        const double seconds = std::chrono::duration<double>(now - p.lastPresent).count();
+        p.stats.add(seconds);
+        if (p.probe && SceneManager::activeSceneName() == game::Scenes::kGamePlay && p.probe->add(seconds))
+            finishQualityMeasure();
+    }
     p.lastPresent = now;
     p.presentedOnce = true;
     if (!firstFrameShown_) {
@@ -429,6 +446,42 @@ void WindowApp::present(bool stepped) {
         p.audioTried = true;
         installSdlAudio();
     }
+}
+
+void WindowApp::startQualityMeasure() {
+    Parts& p = *parts_;
+    // A level measured in an earlier run is the auto quality's; the player's own choice still wins.
+    const int stored = game::DataStorage::getInt(kMeasuredQualityKey);
+    if (stored >= 1 && stored <= 3) {
+        p.renderer.setMeasuredQuality(qualityName(QualityProbe::Level(stored - 1)));
+        return;
+    }
+    if (stored != 0)
+        Log::warning("render.quality: the measured quality " + std::to_string(stored) + " is not one; measuring again");
+    const std::string when = Settings::current().getString("render.measureQuality", "play");
+    if (when != "play" && when != "always" && when != "off")
+        Log::warning("render.measureQuality: \"" + when + "\" is not play, always or off; using play");
+    // Automated and measured runs keep the picture they asked for, unless told to measure.
+    const bool scripted = window_.benchFrames > 0 || !options_.automation.empty() || window_.demoObjects >= 0 ||
+                          !options_.view.empty();
+    if (when == "off" || (when != "always" && scripted) || !p.renderer.qualityIsAuto()) return;
+    QualityProbe::Level current = QualityProbe::Medium;
+    qualityLevel(p.renderer.quality(), current);
+    p.probe = std::make_unique<QualityProbe>(current, p.renderer.softwareRasteriser());
+}
+
+void WindowApp::finishQualityMeasure() {
+    Parts& p = *parts_;
+    const QualityProbe& q = *p.probe;
+    const char* level = qualityName(q.level());
+    char line[200];
+    std::snprintf(line, sizeof line, "render.quality: measured %.1f ms median, %.1f ms for nine frames in ten%s; drawing at %s",
+                  q.percentile(0.5) * 1000, q.percentile(0.9) * 1000,
+                  p.renderer.softwareRasteriser() ? " (software rasteriser)" : "", level);
+    Log::info(line);
+    game::DataStorage::setInt(kMeasuredQualityKey, int(q.level()) + 1);
+    p.renderer.setMeasuredQuality(level);
+    p.probe.reset();
 }
 
 void WindowApp::frame(float dt) {
