@@ -333,7 +333,9 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     // Cameras by depth; the list is in enable order, which breaks ties.
     std::vector<Camera*>& cams = cams_;
     cams.assign(world->cameras().begin(), world->cameras().end());
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable without the buffer std::stable_sort allocates, and there are few cameras.
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
     Camera* main = Camera::main();
     // Cameras that draw into textures go first, so the screen's cameras could show their pictures.
     bool anyTarget = false;
@@ -578,7 +580,8 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     // Opaque first: instances of one batch together, nearest first, and the batches by their nearest
     // instance, so the depth test spares the pixels behind. Then the sky where nothing was drawn, then
     // the blended ones far to near.
-    const auto blendedBegin = std::stable_partition(items_.begin(), items_.end(), [](const Item& i) { return !i.mat->blend; });
+    // Both halves are sorted in full below, so the partition need not keep the order (and so needs no buffer).
+    const auto blendedBegin = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !i.mat->blend; });
     std::sort(items_.begin(), blendedBegin, [](const Item& a, const Item& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
@@ -593,7 +596,10 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         runs_.push_back({i, j, items_[i].distance});
         i = j;
     }
-    std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    // Ties keep the batches' order (by their first item), as a stable sort would, without its buffer.
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+    });
     for (size_t i = split; i < items_.size(); ++i) runs_.push_back({i, i + 1, items_[i].distance});
 
     // One upload of every instance for this camera, in drawing order.

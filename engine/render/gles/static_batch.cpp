@@ -61,6 +61,7 @@ void StaticBatch::clear() {
     slots_.clear();
     drawn_.clear();
     members_ = 0;
+    pending_ = false;
 }
 
 bool StaticBatch::joinable(const MeshRenderer& r, GpuCache& cache) const {
@@ -202,7 +203,6 @@ void StaticBatch::update(GpuCache& cache, bool on) {
         return;
     }
     ++frame_;
-    bool ready = false;
     for (MeshRenderer* r : world->renderers()) {
         const GameObject& go = r->gameObject();
         const Mesh* mesh = meshOf(*r);
@@ -232,8 +232,8 @@ void StaticBatch::update(GpuCache& cache, bool on) {
             t.still = 1;
             continue;
         }
-        if (t.still < kSettleFrames) ++t.still;
-        ready = ready || t.still >= kSettleFrames;
+        // Settling now calls a round of joining; one that settled before and did not join waits for a change.
+        if (t.still < kSettleFrames && ++t.still == kSettleFrames) pending_ = true;
     }
     // Renderers disabled or destroyed since the last frame leave (their pointers are not followed).
     for (auto it = tracked_.begin(); it != tracked_.end();) {
@@ -255,7 +255,8 @@ void StaticBatch::update(GpuCache& cache, bool on) {
             if (t.member) leave(p.renderer, t);
         }
     }
-    if (ready && frame_ - lastJoin_ >= kSettleFrames) {
+    if (pending_ && frame_ - lastJoin_ >= kSettleFrames) {
+        pending_ = false;
         lastJoin_ = frame_;
         joinRound(*world, cache);
     }

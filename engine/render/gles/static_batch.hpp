@@ -93,6 +93,7 @@ private:
     std::map<Key, Slot> slots_;
     std::vector<const Cell*> drawn_;
     uint64_t frame_ = 0, lastJoin_ = 0;
+    bool pending_ = false;   // a renderer settled since the last round of joining
     int members_ = 0;
     int64_t merges_ = 0;
 };
