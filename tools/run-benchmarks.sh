@@ -114,6 +114,24 @@ if [ ${#drives[@]} -gt 0 ]; then
     unset fps
   done
 fi
+# Start-up: fork of the game to its first frame shown (median of the runs), against the target; the
+# game's own marks (ms after main()) say where the time went.
+target_ff=${FIRST_FRAME_TARGET_MS:-150}
+ff_lines=$({ grep -hE '^BM_FirstFrame' "$out/bench_render.txt" 2>/dev/null || true; })
+if [ -n "$ff_lines" ]; then
+  echo
+  echo "Start-up (process start to the first frame shown; target $target_ff ms)"
+  while read -r line; do
+    ms=$(sed -n 's/.*first-frame-median-ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    [ -n "$ms" ] || continue
+    where=$(awk '{ for (i = 1; i <= NF; ++i) if ($i == "xvfb" || $i == "offscreen") { print $i; exit } }' <<<"$line")
+    runs=$(sed -n 's/.* runs=\([0-9]*\).*/\1/p' <<<"$line")
+    verdict=$(awk -v v="$ms" -v t="$target_ff" 'BEGIN { print (v + 0 <= t + 0) ? "within the target" : "OVER the target" }')
+    printf "%-10s first frame %7s ms (median of %s runs), %s\n" "$where" "$ms" "$runs" "$verdict"
+    timeline=$(sed -n 's/.* runs=[0-9]* \(.*\)$/\1/p' <<<"$line")
+    [ -n "$timeline" ] && printf "%-10s timeline (ms after main): %s\n" "" "$timeline"
+  done <<<"$ff_lines"
+fi
 if [ -n "$headless_peak" ]; then
   echo
   echo "Memory of a whole headless run (jungle 20, bot 20 s): peak $headless_peak MB"

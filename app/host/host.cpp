@@ -1,4 +1,5 @@
 #include "app/host/host.hpp"
+#include "app/host/startup_timeline.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -170,13 +171,16 @@ void GameHost::registerScenes() {
     game::registerBootstrapScene(options_.scene.empty() ? std::string(game::Scenes::kFirst) : options_.scene);
 }
 
-bool GameHost::start(std::string& err) {
+bool GameHost::start(std::string& err) { return start(err, {}); }
+
+bool GameHost::start(std::string& err, const std::function<bool(std::string&)>& beforeFirstScene) {
     EngineConfig config;
     config.seed = options_.seed;
     engine_ = std::make_unique<Engine>(config);
 
     // Types first: modules declare their settings there, so the file's values are checked against them.
     registerAllTypes();
+    startup::mark("types");
     if (!applySettings(err)) return false;
     contentRoot_ = Settings::current().getString("content.root", defaultContentRoot(SKYRAMP_CONTENT_DIR));
     Log::info("content: " + contentRoot_);
@@ -194,6 +198,7 @@ bool GameHost::start(std::string& err) {
     prefs_ = PreferenceStore::openExclusive(std::filesystem::path(options_.dataDir) / "prefs.db", err);
     if (!prefs_) return false;
     PreferenceStore::setCurrent(prefs_.get());
+    startup::mark("store");
     // One transaction per frame: the changes of a frame are saved whole or not at all.
     commitHook_ = engine_->addHook(Phase::EndOfFrame, [this] {
         if (prefs_) prefs_->commit();
@@ -212,13 +217,16 @@ bool GameHost::start(std::string& err) {
     // Notifications that fell due while the game was closed are delivered now.
     startServices();
 
+    startup::mark("services");
     registerScenes();
+    startup::mark("scenes");
     if (!options_.scene.empty() && !SceneManager::hasScene(options_.scene)) {
         err = "--scene: no scene \"" + options_.scene + "\"; known scenes:";
         for (const auto& n : SceneManager::sceneNames()) err += " " + n;
         return false;
     }
 
+    if (beforeFirstScene && !beforeFirstScene(err)) return false;
     SceneManager::loadScene(game::Scenes::kBootstrap);
     // The bootstrap switches in at the end of the first frame and hands over in the second; play
     // both, so a run starts in its first scene.
@@ -229,6 +237,7 @@ bool GameHost::start(std::string& err) {
     const std::string next = direct ? std::string(game::Scenes::kGamePlay) : options_.scene.empty() ? std::string(game::Scenes::kFirst) : options_.scene;
     const std::string target = SceneManager::hasScene(next) ? next : std::string(game::Scenes::kBootstrap);
     for (int i = 0; i < 8 && (i < 2 || SceneManager::activeSceneName() != target); ++i) frame();
+    startup::mark("first scene");
     // A direct run into a pack track waits for the pack in the bootstrap; that is not a stall.
     if (SceneManager::activeSceneName() != target && !(direct && SceneManager::activeSceneName() == game::Scenes::kBootstrap))
         Log::warning("start: still in \"" + SceneManager::activeSceneName() + "\", expected \"" + target + "\"");

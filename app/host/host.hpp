@@ -3,6 +3,7 @@
 // folder, the engine, the preference store, the registration of every module's and the game's types
 // and scenes, the bootstrap, and a clean end (quit handlers and a store commit, also on SIGTERM).
 // The headless runner and the window app share it.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     // false with `err` when a setting, the data folder or the start scene is refused; the caller then
     // exits with kUsageExitCode.
     bool start(std::string& err);
+    // The same, calling `beforeFirstScene` once the settings, the store and the scenes are known and
+    // before the bootstrap's frames: the window opens there, so its start overlaps the work the
+    // bootstrap waits for (the sounds made on a worker). Its false (with `err`) ends the start.
+    bool start(std::string& err, const std::function<bool(std::string&)>& beforeFirstScene);
 
     // One frame of frameTime() seconds.
     void frame();

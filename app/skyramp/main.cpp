@@ -9,9 +9,11 @@
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
 #include "app/host/options.hpp"
+#include "app/host/startup_timeline.hpp"
 #include "app/window/window_app.hpp"
 
 int main(int argc, char** argv) {
+    app::startup::mark("main");
     app::HostOptions options;
     std::string err;
     if (!app::parseOptions(argc, argv, options, err)) {

@@ -17,6 +17,7 @@
 
 #include "app/host/automation.hpp"
 #include "app/host/host.hpp"
+#include "app/host/startup_timeline.hpp"
 #include "app/window/content_viewer.hpp"
 #include "app/window/demo_scene.hpp"
 #include "app/window/frame_stats.hpp"
@@ -37,10 +38,13 @@
 #include "engine/platform/platform_record.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/render/gles/gles_renderer.hpp"
+#include "engine/render/quality_probe.hpp"
 #include "engine/prefs/preference_store.hpp"
 #include "engine/ui/ui_screen.hpp"
 #include "engine/vehicle/vehicle_controller.hpp"
 #include "game/bootstrap.hpp"
+#include "game/common/scene_names.hpp"
+#include "game/progress/data_storage.hpp"
 #include "game/gameplay/cutscene_behaviours.hpp"
 
 namespace app {
@@ -61,6 +65,8 @@ void defineWindowSettings() {
     s.define("window.backgroundVolume", Value(0.0), "sound level while the window is in the background (0..1)");
     s.define("window.showStats", Value(false), "draw frame statistics over the game (F3 toggles)");
     s.define("window.screenshotDir", Value(std::string()), "where F12 saves screenshots (default <data>/screenshots)");
+    s.define("render.measureQuality", Value(std::string("play")),
+             "when an auto render.quality is measured: play (not in automated or measured runs), always, off");
     Device::defineSettings();
     desktop::DesktopServices::defineSettings();
 }
@@ -112,7 +118,13 @@ struct WindowApp::Parts {
     bool offscreen = false;   // SDL's offscreen driver: presenting shows nothing and waits for nothing
     size_t resolutionsSeen = 0;
     Vec2 renderScale{1.0f};
+    std::unique_ptr<QualityProbe> probe;   // timing the first seconds of gameplay, until it decides
 };
+
+namespace {
+// The preference key of the measured quality: 0 not measured, else 1 + the level (low, medium, high).
+constexpr const char* kMeasuredQualityKey = "MeasuredQuality";
+} // namespace
 
 WindowApp::WindowApp(HostOptions options)
     : options_(std::move(options)), window_(options_.window), parts_(std::make_unique<Parts>()) {
@@ -147,28 +159,38 @@ bool WindowApp::open(std::string& err) {
     preloadGlDriver();
 
     loadRememberedWindow();
+    startup::mark("prewarm");
     p.host = std::make_unique<GameHost>(options_);
-    if (!p.host->start(err)) return false;
+    // The window and the GL context open while the host's bootstrap is still to run: the bootstrap
+    // waits for the music made on the worker, and the context's start overlaps that.
+    const bool started = p.host->start(err, [&](std::string& e) {
+        Settings& s = Settings::current();
+        WindowConfig cfg;
+        cfg.width = s.getInt("screen.width", 1280);
+        cfg.height = s.getInt("screen.height", 720);
+        // A size no screen has (a hand-edited file, a typo on the command line) opens the default window.
+        if (cfg.width < 160 || cfg.width > 16384 || cfg.height < 120 || cfg.height > 16384) {
+            Log::warning("window: " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
+                         " is not a window size; opening at 1280x720");
+            cfg.width = 1280;
+            cfg.height = 720;
+        }
+        windowedW_ = cfg.width;
+        windowedH_ = cfg.height;
+        cfg.fullscreen = s.getBool("window.fullscreen");
+        cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
+        if (!p.window.open(cfg, e)) return false;
+        startup::mark("window");
+        if (!p.renderer.init(e)) return false;
+        startup::mark("renderer");
+        return true;
+    });
+    if (!started) return false;
+    startup::mark("host");
+    startQualityMeasure();
     Engine& eng = p.host->engine();
     p.services.start(options_.dataDir);
-
     Settings& s = Settings::current();
-    WindowConfig cfg;
-    cfg.width = s.getInt("screen.width", 1280);
-    cfg.height = s.getInt("screen.height", 720);
-    // A size no screen has (a hand-edited file, a typo on the command line) opens the default window.
-    if (cfg.width < 160 || cfg.width > 16384 || cfg.height < 120 || cfg.height > 16384) {
-        Log::warning("window: " + std::to_string(cfg.width) + "x" + std::to_string(cfg.height) +
-                     " is not a window size; opening at 1280x720");
-        cfg.width = 1280;
-        cfg.height = 720;
-    }
-    windowedW_ = cfg.width;
-    windowedH_ = cfg.height;
-    cfg.fullscreen = s.getBool("window.fullscreen");
-    cfg.vsync = window_.benchFrames > 0 ? false : s.getBool("window.vsync", true);
-    if (!p.window.open(cfg, err)) return false;
-    if (!p.renderer.init(err)) return false;
     Log::info("window: " + p.window.videoDriver() + ", " + p.renderer.describe());
     p.offscreen = p.window.videoDriver() == "offscreen";
     p.settingsListener = s.addListener([this](const std::string& key) {
@@ -379,6 +401,7 @@ void WindowApp::present(bool stepped) {
         p.renderer.setOverlay({});
     }
     p.renderer.render(p.drawW, p.drawH, p.renderW, p.renderH);
+    if (!firstFrameShown_) startup::mark("drawn");
 
     if (screenshotAsked_) {
         screenshotAsked_ = false;
@@ -401,13 +424,20 @@ void WindowApp::present(bool stepped) {
     p.window.present();
 
     const auto now = Clock::now();
-    if (p.presentedOnce && stepped) p.stats.add(std::chrono::duration<double>(now - p.lastPresent).count());
+    if (p.presentedOnce && stepped) {
+        const double seconds = std::chrono::duration<double>(now - p.lastPresent).count();
+        p.stats.add(seconds);
+        if (p.probe && SceneManager::activeSceneName() == game::Scenes::kGamePlay && p.probe->add(seconds))
+            finishQualityMeasure();
+    }
     p.lastPresent = now;
     p.presentedOnce = true;
     if (!firstFrameShown_) {
         firstFrameShown_ = true;
         if (window_.reportFirstFrame) {
-            std::printf("first-frame-ns %lld\n", (long long)monotonicNs());
+            const long long shownNs = (long long)monotonicNs();
+            startup::mark("shown");
+            std::printf("first-frame-ns %lld\n%s\n", shownNs, startup::report().c_str());
             std::fflush(stdout);
         }
     }
@@ -416,6 +446,42 @@ void WindowApp::present(bool stepped) {
         p.audioTried = true;
         installSdlAudio();
     }
+}
+
+void WindowApp::startQualityMeasure() {
+    Parts& p = *parts_;
+    // A level measured in an earlier run is the auto quality's; the player's own choice still wins.
+    const int stored = game::DataStorage::getInt(kMeasuredQualityKey);
+    if (stored >= 1 && stored <= 3) {
+        p.renderer.setMeasuredQuality(qualityName(QualityProbe::Level(stored - 1)));
+        return;
+    }
+    if (stored != 0)
+        Log::warning("render.quality: the measured quality " + std::to_string(stored) + " is not one; measuring again");
+    const std::string when = Settings::current().getString("render.measureQuality", "play");
+    if (when != "play" && when != "always" && when != "off")
+        Log::warning("render.measureQuality: \"" + when + "\" is not play, always or off; using play");
+    // Automated and measured runs keep the picture they asked for, unless told to measure.
+    const bool scripted = window_.benchFrames > 0 || !options_.automation.empty() || window_.demoObjects >= 0 ||
+                          !options_.view.empty();
+    if (when == "off" || (when != "always" && scripted) || !p.renderer.qualityIsAuto()) return;
+    QualityProbe::Level current = QualityProbe::Medium;
+    qualityLevel(p.renderer.quality(), current);
+    p.probe = std::make_unique<QualityProbe>(current, p.renderer.softwareRasteriser());
+}
+
+void WindowApp::finishQualityMeasure() {
+    Parts& p = *parts_;
+    const QualityProbe& q = *p.probe;
+    const char* level = qualityName(q.level());
+    char line[200];
+    std::snprintf(line, sizeof line, "render.quality: measured %.1f ms median, %.1f ms for nine frames in ten%s; drawing at %s",
+                  q.percentile(0.5) * 1000, q.percentile(0.9) * 1000,
+                  p.renderer.softwareRasteriser() ? " (software rasteriser)" : "", level);
+    Log::info(line);
+    game::DataStorage::setInt(kMeasuredQualityKey, int(q.level()) + 1);
+    p.renderer.setMeasuredQuality(level);
+    p.probe.reset();
 }
 
 void WindowApp::frame(float dt) {

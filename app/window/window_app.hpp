@@ -77,6 +77,9 @@ private:
     // False with `err` when there is no such level or the run did not get there.
     bool driveToTheControls(std::string& what, std::string& err);
     void addAutomationCommands();
+    // The auto quality: the level measured earlier, or the first seconds of gameplay timed.
+    void startQualityMeasure();
+    void finishQualityMeasure();
 
     HostOptions options_;
     WindowOptions window_;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -221,13 +222,15 @@ BENCHMARK(BM_Demo500Xvfb)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(
 void BM_Demo500OffscreenProcess(benchmark::State& state) { demoChild(state, false, true); }
 BENCHMARK(BM_Demo500OffscreenProcess)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-// Process start (fork) to the first presented frame of the game's normal start (no demo scene).
+// Process start (fork, just before exec) to the first presented frame of the game's normal start (no
+// demo scene), over several runs; the label gives the median and the start-up timeline of the median
+// run (the game's own marks from main() on), which tools/run-benchmarks.sh prints beside the target.
 void firstFrame(benchmark::State& state, bool xvfb) {
     if (xvfb && !Xvfb::get().ok()) {
         state.SkipWithError("Xvfb is not installed (apt-get install xvfb)");
         return;
     }
-    std::vector<double> ms;
+    std::vector<std::pair<double, std::string>> runs;   // ms, timeline
     for (auto _ : state) {
         const Child c = runWindow({"--first-frame", "--quit-after-first-frame"}, xvfb, dataDir());
         const size_t at = c.out.find("first-frame-ns ");
@@ -236,19 +239,26 @@ void firstFrame(benchmark::State& state, bool xvfb) {
             return;
         }
         const double ns = std::atof(c.out.c_str() + at + 15);
-        ms.push_back((ns - double(c.startNs)) / 1e6);
-        state.SetIterationTime(ms.back() / 1000.0);
+        std::string timeline;
+        if (const size_t t = c.out.find("startup-ms "); t != std::string::npos)
+            timeline = c.out.substr(t + 11, c.out.find('\n', t) - t - 11);
+        runs.emplace_back((ns - double(c.startNs)) / 1e6, timeline);
+        state.SetIterationTime(runs.back().first / 1000.0);
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["first_frame_ms"] = ms[ms.size() / 2];
-    state.SetLabel(xvfb ? "xvfb" : "offscreen");
+    std::sort(runs.begin(), runs.end());
+    const auto& median = runs[runs.size() / 2];
+    state.counters["first_frame_ms"] = median.first;
+    char label[64];
+    std::snprintf(label, sizeof label, "%s first-frame-median-ms=%.1f runs=%zu ", xvfb ? "xvfb" : "offscreen",
+                  median.first, runs.size());
+    state.SetLabel(label + median.second);
 }
 
 void BM_FirstFrameOffscreen(benchmark::State& state) { firstFrame(state, false); }
-BENCHMARK(BM_FirstFrameOffscreen)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameOffscreen)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 void BM_FirstFrameXvfb(benchmark::State& state) { firstFrame(state, true); }
-BENCHMARK(BM_FirstFrameXvfb)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameXvfb)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

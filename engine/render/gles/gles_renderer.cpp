@@ -38,17 +38,21 @@ struct GlesRenderer::Impl {
         const std::string style = s.getString("render.style", "full");
         if (style == "flat") st.flat = true;
         else if (style != "full") Log::warning("render.style: \"" + style + "\" is neither full nor flat; drawing full");
-        const std::string quality = s.getString("render.quality", kDefaultQuality);
+        std::string quality = s.getString("render.quality", kAutoQuality);
+        autoQuality = quality == kAutoQuality;
+        if (autoQuality) quality = measured.empty() ? kDefaultQuality : measured;
         const QualityLevel* q = nullptr;
         for (const QualityLevel& l : kQualities)
             if (quality == l.name) q = &l;
         if (!q) {
-            Log::warning("render.quality: \"" + quality + "\" is not low, medium or high; using " + kDefaultQuality);
+            Log::warning("render.quality: \"" + quality + "\" is not auto, low, medium or high; using " + kDefaultQuality);
             for (const QualityLevel& l : kQualities)
                 if (std::string(kDefaultQuality) == l.name) q = &l;
         }
+        level = q->name;
         st.drawDistance = q->drawDistance;
         st.contactShadows = q->contactShadows;
+        st.staticBatch = s.getBool("render.staticBatch", true);
         scene.setStyle(st);
         msaa = q->msaa <= maxSamples ? q->msaa : 0;
         if (q->msaa > 0 && msaa == 0 && !warnedSamples) {
@@ -58,6 +62,9 @@ struct GlesRenderer::Impl {
         }
         if (msaa == 0) msaaTarget.release();   // its memory back at once
     }
+    bool autoQuality = true;
+    std::string measured;      // what "auto" draws with; empty: kDefaultQuality
+    const char* level = kDefaultQuality;
     int maxSamples = 0;
     int msaa = 0;              // samples per pixel of the quality (0: none)
     bool warnedSamples = false;
@@ -92,7 +99,10 @@ GlesRenderer::~GlesRenderer() {
 void GlesRenderer::defineSettings() {
     Settings& s = Settings::current();
     s.define("render.style", Value(std::string("full")), "full: the lit, hazy look; flat: the old flat shading (to compare)");
-    s.define("render.quality", Value(std::string(kDefaultQuality)), "graphics quality: low, medium or high");
+    s.define("render.quality", Value(std::string(kAutoQuality)),
+             "graphics quality: low, medium or high; auto: measured in the first seconds of play");
+    s.define("render.staticBatch", Value(true),
+             "merge the level pieces that never move into one mesh per material and cell (false: draw each on its own, to compare)");
 }
 
 bool GlesRenderer::init(std::string& err) {
@@ -101,7 +111,7 @@ bool GlesRenderer::init(std::string& err) {
     gl.GetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->readStyle();
     impl_->settingsListener = Settings::current().addListener([this](const std::string& key) {
-        if (key == "render.style" || key == "render.quality") impl_->readStyle();
+        if (key == "render.style" || key == "render.quality" || key == "render.staticBatch") impl_->readStyle();
     });
     if (!impl_->scene.init(err) || !impl_->ui.init(err)) return false;
     impl_->ready = true;
@@ -121,6 +131,24 @@ void GlesRenderer::finish() {
 }
 
 void GlesRenderer::releaseUnused() { impl_->cache.sweep(); }
+
+bool GlesRenderer::qualityIsAuto() const { return impl_->autoQuality; }
+
+void GlesRenderer::setMeasuredQuality(const std::string& level) {
+    bool known = false;
+    for (const QualityLevel& l : kQualities) known = known || level == l.name;
+    if (!known || level == impl_->measured) return;
+    impl_->measured = level;
+    if (impl_->autoQuality) impl_->readStyle();
+}
+
+const char* GlesRenderer::quality() const { return impl_->level; }
+
+bool GlesRenderer::softwareRasteriser() const {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "SwiftShader"})
+        if (gl.renderer.find(name) != std::string::npos) return true;
+    return false;
+}
 
 void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, int renderHeight) {
     Impl& m = *impl_;

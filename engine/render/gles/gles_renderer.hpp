@@ -40,8 +40,10 @@ public:
     GlesRenderer(const GlesRenderer&) = delete;
     GlesRenderer& operator=(const GlesRenderer&) = delete;
 
-    // The quality a new installation draws with.
+    // The quality a new installation draws with until one is measured.
     static constexpr const char* kDefaultQuality = "medium";
+    // render.quality's default: the measured level (setMeasuredQuality), else kDefaultQuality.
+    static constexpr const char* kAutoQuality = "auto";
     // Declares render.style and render.quality (init does too).
     static void defineSettings();
 
@@ -65,6 +67,15 @@ public:
     bool readPixels(RgbaImage& out) const;
 
     const RenderCounters& counters() const;
+
+    // True while render.quality is "auto" (the player has not chosen).
+    bool qualityIsAuto() const;
+    // The level an "auto" quality draws with ("low", "medium" or "high"; anything else is ignored).
+    void setMeasuredQuality(const std::string& level);
+    // The level drawn with now.
+    const char* quality() const;
+    // Mesa's llvmpipe or softpipe, or another rasteriser that runs on the CPU.
+    bool softwareRasteriser() const;
     // GL objects of assets the game no longer holds are released (called now and then).
     void releaseUnused();
 

@@ -329,10 +329,13 @@ void ScenePass::draw(GpuCache& cache, int width, int height, PassCounters& count
     haveMain_ = false;
     RenderWorld* world = RenderWorld::find();
     if (!world) return;
+    batch_.update(cache, style_.staticBatch);
     // Cameras by depth; the list is in enable order, which breaks ties.
     std::vector<Camera*>& cams = cams_;
     cams.assign(world->cameras().begin(), world->cameras().end());
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // Insertion sort: stable without the buffer std::stable_sort allocates, and there are few cameras.
+    for (size_t i = 1; i < cams.size(); ++i)
+        for (size_t j = i; j > 0 && cams[j]->depth < cams[j - 1]->depth; --j) std::swap(cams[j], cams[j - 1]);
     Camera* main = Camera::main();
     // Cameras that draw into textures go first, so the screen's cameras could show their pictures.
     bool anyTarget = false;
@@ -528,6 +531,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     const Frustum frustum(viewProj_);
     items_.clear();
     for (MeshRenderer* mr : world.renderers()) {
+        if (batch_.contains(mr)) continue;   // drawn in its merged cells below
         GameObject& go = mr->gameObject();
         if (!(cam.cullingMask & (1 << (go.layer() & 31)))) continue;
         const MeshFilter* filter = go.getComponent<MeshFilter>();
@@ -560,10 +564,24 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         }
         counters.instances++;
     }
+    // The merged pieces that never move: one item per cell of one material, culled as a whole.
+    for (const StaticBatch::Cell* c : batch_.cells()) {
+        if (!(cam.cullingMask & (1 << (c->layer & 31)))) continue;
+        const float distance = glm::length(c->centre - cameraPos_);
+        if (!frustum.sphereVisible(c->centre, c->radius) || distance - c->radius > cullDistance) {
+            counters.culled += c->renderers;
+            continue;
+        }
+        const MaterialState& st = cache.material(c->material);
+        const uint64_t key = st.batchKey ^ (uint64_t(reinterpret_cast<uintptr_t>(c->gpu.get())) * 0x9E3779B97F4A7C15ull);
+        items_.push_back({c->gpu.get(), 0, uint32_t(c->gpu->indexCount()), &st, Mat4(1.0f), st.color, distance, key, false});
+        counters.instances += c->renderers;
+    }
     // Opaque first: instances of one batch together, nearest first, and the batches by their nearest
     // instance, so the depth test spares the pixels behind. Then the sky where nothing was drawn, then
     // the blended ones far to near.
-    const auto blendedBegin = std::stable_partition(items_.begin(), items_.end(), [](const Item& i) { return !i.mat->blend; });
+    // Both halves are sorted in full below, so the partition need not keep the order (and so needs no buffer).
+    const auto blendedBegin = std::partition(items_.begin(), items_.end(), [](const Item& i) { return !i.mat->blend; });
     std::sort(items_.begin(), blendedBegin, [](const Item& a, const Item& b) {
         if (a.key != b.key) return a.key < b.key;
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
@@ -578,7 +596,10 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         runs_.push_back({i, j, items_[i].distance});
         i = j;
     }
-    std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    // Ties keep the batches' order (by their first item), as a stable sort would, without its buffer.
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) {
+        return a.nearest != b.nearest ? a.nearest < b.nearest : a.begin < b.begin;
+    });
     for (size_t i = split; i < items_.size(); ++i) runs_.push_back({i, i + 1, items_[i].distance});
 
     // One upload of every instance for this camera, in drawing order.

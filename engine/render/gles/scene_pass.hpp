@@ -10,6 +10,7 @@
 #include "engine/core/math.hpp"
 #include "engine/render/gles/gl_resources.hpp"
 #include "engine/render/gles/gpu_cache.hpp"
+#include "engine/render/gles/static_batch.hpp"
 
 namespace engine {
 class Camera;
@@ -30,6 +31,7 @@ struct SceneStyle {
     bool flat = false;
     float drawDistance = 1500;
     bool contactShadows = true;
+    bool staticBatch = true;   // merge the pieces that never move (render.staticBatch)
 };
 
 struct PassCounters {
@@ -139,6 +141,7 @@ private:
     Vec3 fogColor_{0.5f};
     Vec4 fogParams_{0.0f};
     SceneStyle style_;
+    StaticBatch batch_;
     // The full look of this camera's frame (linear colours).
     Vec3 skyLight_{0.3f}, groundLight_{0.15f};
     struct SkyLook {
