@@ -354,7 +354,9 @@ TEST_F(GlScene, SharedMeshesDrawInOneCallWhateverTheirColour) {
     }
     const RgbaImage img = frame();
     EXPECT_EQ(renderer.counters().objects, 100);
-    EXPECT_EQ(renderer.counters().drawCalls, 1);
+    // One call for the scene and one for the sun's shadow map: both instanced.
+    EXPECT_EQ(renderer.counters().shadowDrawCalls, 1);
+    EXPECT_EQ(renderer.counters().drawCalls, 2);
     // Each row of boxes keeps its own colour: rows (from the bottom) red, green, blue, yellow, red, ...
     int reds = 0, greens = 0, blues = 0;
     for (int y = 0; y < H; ++y)
@@ -691,4 +693,107 @@ TEST_F(GlScene, TheHighQualitySmoothsEdgesWhereTheContextOffersMultisampling) {
     EXPECT_GT(smoothed, 60);
     // Back to one sample: the edges are hard again.
     EXPECT_EQ(blended(frame()), 0);
+}
+
+// ---- the sun's shadow map ----
+
+namespace {
+
+int brightness(const Rgb& c) { return c.r + c.g + c.b; }
+
+// Where a world point shows in a frame of the fixture's size (rows from the top).
+Vec2 pixelOf(const Camera& cam, const Vec3& p) {
+    const Vec4 clip = cam.projectionMatrix(float(W) / float(H)) * cam.viewMatrix() * Vec4(p, 1.0f);
+    const Vec3 ndc = Vec3(clip) / clip.w;
+    return Vec2((ndc.x + 1) * 0.5f * W, (1 - ndc.y) * 0.5f * H);
+}
+
+// The ground point below `p` that the sun's light through `p` reaches.
+Vec3 groundUnder(const Vec3& p, const Vec3& light) { return p + light * (p.y / -light.y); }
+
+} // namespace
+
+TEST_F(GlWorld, AFloatingSlabCastsItsShadowWhereTheSunsLightFallsAndTheShadowKeepsTheAmbient) {
+    // Low enough that the camera sees under the slab to the ground behind it.
+    cam->transform().setPosition(Vec3(0, 4, -8));
+    cam->transform().lookAt(Vec3(0, 0, 1));
+    GameObject* slab = box(lit(Color(0.1f, 0.2f, 1.0f)), Vec3(0, 3, 0), Vec3(3, 0.3f, 3));
+    Transform& sunT = GameObject::find("Sun")->transform();
+    struct Case {
+        const char* name;
+        Vec3 euler;   // of the sun
+    };
+    // Falling away from the camera, towards it, and sideways from a lower sun.
+    const Case cases[] = {{"away", {50, 0, 0}}, {"towards", {50, 180, 0}}, {"sideways, low", {35, 90, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sunT.setLocalEulerAngles(c.euler);
+        const Vec3 light = sunT.forward();
+        const Vec3 shadow = groundUnder(Vec3(0, 2.85f, 0), light);
+        // Beside the shadow (3.5 m across the light from its middle): the same ground, lit.
+        const Vec3 across = glm::normalize(Vec3(-light.z, 0, light.x));
+        const Vec2 in = pixelOf(*cam, shadow), out = pixelOf(*cam, shadow + across * 3.5f);
+        for (const Vec2 px : {in, out}) {
+            ASSERT_GT(px.x, 0);
+            ASSERT_LT(px.x, W);
+            ASSERT_GT(px.y, 0);
+            ASSERT_LT(px.y, H);
+        }
+        slab->setActive(false);
+        const RgbaImage bare = frame();
+        slab->setActive(true);
+        const RgbaImage img = frame();
+        const int shaded = brightness(at(img, int(in.x), int(in.y))), lit = brightness(at(bare, int(in.x), int(in.y)));
+        EXPECT_LT(shaded, lit * 7 / 10) << "no shadow where the light through the slab falls";
+        EXPECT_GT(shaded, lit * 3 / 10) << "the shadow took the ambient light too";
+        EXPECT_LT(apart(at(img, int(out.x), int(out.y)), at(bare, int(out.x), int(out.y))), 6)
+            << "the ground beside the shadow is not lit as before";
+    }
+    // Low quality and the flat style draw no shadow map.
+    sunT.setLocalEulerAngles(Vec3(50, 0, 0));
+    const Vec2 in = pixelOf(*cam, groundUnder(Vec3(0, 2.85f, 0), sunT.forward()));
+    for (const char* setting : {"render.quality=low", "render.style=flat"}) {
+        SCOPED_TRACE(setting);
+        const std::string s = setting;
+        const size_t eq = s.find('=');
+        setSetting(s.substr(0, eq).c_str(), s.substr(eq + 1).c_str());
+        slab->setActive(false);
+        const Rgb bare = at(frame(), int(in.x), int(in.y));
+        slab->setActive(true);
+        EXPECT_LT(apart(at(frame(), int(in.x), int(in.y)), bare), 6);
+        EXPECT_EQ(renderer.counters().shadowDrawCalls, 0);
+    }
+    setSetting("render.quality", "medium");
+    setSetting("render.style", "full");
+}
+
+TEST_F(GlWorld, ABoxOnTheGroundCastsFromItsFootAndLitGroundHasNoSpecklesEvenUnderALowSun) {
+    cam->transform().setPosition(Vec3(0, 8, -8));
+    cam->transform().lookAt(Vec3(0, 0, 1));
+    // The same haze at every quality, so frames with and without the map differ only by shadows.
+    look->fogDensity = 0.008f;
+    Transform& sunT = GameObject::find("Sun")->transform();
+    for (const float elevation : {50.0f, 25.0f, 12.0f}) {
+        SCOPED_TRACE(elevation);
+        sunT.setLocalEulerAngles(Vec3(elevation, 20, 0));
+        setSetting("render.quality", "low");
+        const RgbaImage without = frame();
+        setSetting("render.quality", "medium");
+        const RgbaImage with = frame();
+        // A lit face must not shadow itself: the plain (a caster too) stays as it was, pixel for pixel.
+        int speckled = 0;
+        for (int y = H / 2 + 4; y < H; ++y)
+            for (int x = 0; x < W; ++x) speckled += apart(at(with, x, y), at(without, x, y)) > 6;
+        EXPECT_EQ(speckled, 0);
+    }
+    // A 2 m box standing on the ground, the sun low from the left: its shadow starts at its foot.
+    sunT.setLocalEulerAngles(Vec3(40, 90, 0));
+    GameObject* b = box(lit(Color(0.8f, 0.8f, 0.8f)), Vec3(0, 1, 0), Vec3(2));
+    const Vec2 foot = pixelOf(*cam, Vec3(1.15f, 0, -0.6f));
+    b->setActive(false);
+    const Rgb bare = at(frame(), int(foot.x), int(foot.y));
+    b->setActive(true);
+    const Rgb shaded = at(frame(), int(foot.x), int(foot.y));
+    EXPECT_LT(brightness(shaded), brightness(bare) * 7 / 10) << "the shadow leaves a lit gap at the box's foot";
+    EXPECT_GT(renderer.counters().shadowDrawCalls, 0);
 }

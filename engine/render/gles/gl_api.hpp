@@ -44,6 +44,7 @@ namespace engine::gles {
     X(PFNGLDISABLEPROC, Disable)                                                                          \
     X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)                                        \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                                                    \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                                                  \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                                                \
     X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                                              \
     X(PFNGLENABLEPROC, Enable)                                                                            \
@@ -51,6 +52,7 @@ namespace engine::gles {
     X(PFNGLFINISHPROC, Finish)                                                                            \
     X(PFNGLFLUSHPROC, Flush)                                                                              \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)                                          \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                                                \
     X(PFNGLFRONTFACEPROC, FrontFace)                                                                      \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                                                    \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                                            \

@@ -15,16 +15,20 @@ using namespace gles;
 
 namespace {
 
-// What each graphics quality draws: how far, whether vehicles get their contact shadows, and how many
-// samples a pixel has (0: no multisampling; used only where the context offers that many).
+// What each graphics quality draws: how far, whether vehicles get their contact shadows, the sun's
+// shadow map (texels a side, 0: none; metres it reaches either side of the view's focus; four soft
+// lookups a pixel) and how many samples a pixel has (0: no multisampling; used only where the context
+// offers that many).
 struct QualityLevel {
     const char* name;
     float drawDistance;
     bool contactShadows;
+    ShadowQuality sunShadows;
     int msaa;
 };
-constexpr QualityLevel kQualities[] = {
-    {"low", 350.0f, false, 0}, {"medium", 700.0f, true, 0}, {"high", 1500.0f, true, 4}};
+constexpr QualityLevel kQualities[] = {{"low", 350.0f, false, {0, 0.0f, false}, 0},
+                                       {"medium", 700.0f, true, {1024, 40.0f, false}, 0},
+                                       {"high", 1500.0f, true, {2048, 60.0f, true}, 4}};
 
 } // namespace
 
@@ -53,6 +57,7 @@ struct GlesRenderer::Impl {
         st.drawDistance = q->drawDistance;
         st.contactShadows = q->contactShadows;
         st.staticBatch = s.getBool("render.staticBatch", true);
+        st.sunShadows = q->sunShadows;
         scene.setStyle(st);
         msaa = q->msaa <= maxSamples ? q->msaa : 0;
         if (q->msaa > 0 && msaa == 0 && !warnedSamples) {
@@ -205,6 +210,7 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
     }
     m.counters.drawCalls = pc.drawCalls + m.counters.uiDrawCalls;
+    m.counters.shadowDrawCalls = pc.shadowDrawCalls;
     m.counters.objects = pc.instances;
     m.counters.culled = pc.culled;
     m.counters.triangles = pc.triangles;

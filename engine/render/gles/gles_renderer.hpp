@@ -25,6 +25,7 @@ struct RgbaImage {
 struct RenderCounters {
     int drawCalls = 0;        // 3D and UI together
     int uiDrawCalls = 0;
+    int shadowDrawCalls = 0;  // of them, the sun's shadow map (its triangles are counted too)
     int objects = 0;          // mesh renderers drawn
     int culled = 0;           // mesh renderers outside every camera
     int64_t triangles = 0;

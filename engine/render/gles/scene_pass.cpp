@@ -308,6 +308,8 @@ Program& ScenePass::surface(uint32_t variant, std::string* errOut) {
     if (variant & FeatPoints) defines += "#define POINTS 1\n";
     if (variant & FeatNoTexture) defines += "#define NOTEX 1\n";
     if (variant & FeatFlat) defines += "#define FLAT 1\n";
+    if (variant & FeatShadow) defines += "#define SHADOW 1\n";
+    if (variant & FeatShadowSoft) defines += "#define SHADOW_SOFT 1\n";
     auto p = std::make_unique<Program>();
     std::string err;
     if (!p->build("surface", defines, shaders::kSurfaceVertex, shaders::kSurfaceFragment, err)) {
@@ -390,6 +392,7 @@ void ScenePass::setFrameUniforms(Program& p, uint32_t variant) {
     gl.Uniform1i(p.uniform("uDetailAlbedo"), 1);
     gl.Uniform1i(p.uniform("uDetailMask"), 2);
     gl.Uniform1i(p.uniform("uEmissionMap"), 3);
+    if (variant & FeatShadow) shadow_.apply(p);
 }
 
 void ScenePass::drawToTarget(Camera& cam, GpuCache& cache, PassCounters& counters) {
@@ -527,6 +530,8 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         }
     }
 
+    drawShadowMap(cam, cache, haveSun, counters);
+
     // ---- what this camera sees ----
     const Frustum frustum(viewProj_);
     items_.clear();
@@ -658,7 +663,8 @@ void ScenePass::drawRuns(size_t begin, size_t end, PassCounters& counters) {
         const Item& it = items_[run.begin];
         const MaterialState& m = *it.mat;
         const uint32_t variant = m.variant | (fog_ ? FeatFog : 0u) | (style_.flat ? FeatFlat : 0u) |
-                                 (pointCount_ > 0 && !(m.variant & FeatUnlit) ? FeatPoints : 0u);
+                                 (pointCount_ > 0 && !(m.variant & FeatUnlit) ? FeatPoints : 0u) |
+                                 (m.variant & FeatUnlit ? 0u : shadowFeatures_);
         if (variant != currentVariant) {
             current = &surface(variant);
             current->use();
@@ -808,6 +814,20 @@ void ScenePass::drawFullSky(const Camera& cam, float aspect, PassCounters& count
         }
     }
     gl.DepthMask(GL_TRUE);
+}
+
+void ScenePass::drawShadowMap(const Camera& cam, GpuCache& cache, bool haveSun, PassCounters& counters) {
+    shadowFeatures_ = 0;
+    // Only where it is seen: the main camera's perspective view of the full look, under a sun. Other
+    // cameras (render targets, orthographic overlays) draw unshadowed.
+    const bool wanted = haveSun && &cam == Camera::main() && !cam.targetTexture && !cam.orthographic &&
+                        glm::length(lightColor_) > 0.0f;
+    // A quality or style without the map gives its memory back; a camera without shadows keeps it for the next.
+    const ShadowQuality q = style_.flat ? ShadowQuality{0} : style_.sunShadows;
+    if ((!wanted && q.size > 0) ||
+        !shadow_.render(q, cache, cameraPos_, cameraForward_, lightDir_, uint32_t(cam.cullingMask), counters))
+        return;
+    shadowFeatures_ = FeatShadow | (style_.sunShadows.soft ? FeatShadowSoft : 0u);
 }
 
 void ScenePass::drawContactShadows(PassCounters& counters) {

@@ -11,6 +11,7 @@
 #include "engine/render/gles/gl_resources.hpp"
 #include "engine/render/gles/gpu_cache.hpp"
 #include "engine/render/gles/static_batch.hpp"
+#include "engine/render/gles/shadow_pass.hpp"
 
 namespace engine {
 class Camera;
@@ -32,10 +33,12 @@ struct SceneStyle {
     float drawDistance = 1500;
     bool contactShadows = true;
     bool staticBatch = true;   // merge the pieces that never move (render.staticBatch)
+    ShadowQuality sunShadows;   // the full look's shadow map (size 0: none)
 };
 
 struct PassCounters {
     int drawCalls = 0;
+    int shadowDrawCalls = 0;   // of them, the shadow map's
     int instances = 0;     // mesh renderers drawn (after culling)
     int culled = 0;
     int64_t triangles = 0;
@@ -80,6 +83,10 @@ private:
     // The full look's sky: gradient, clouds, the far ground under the haze, then the hills.
     void drawFullSky(const Camera& cam, float aspect, PassCounters& counters);
     void drawContactShadows(PassCounters& counters);
+    // The sun's shadow map for the main camera in the full look; sets shadowFeatures_ for its surfaces.
+    void drawShadowMap(const Camera& cam, GpuCache& cache, bool haveSun, PassCounters& counters);
+    ShadowPass shadow_;
+    uint32_t shadowFeatures_ = 0;   // FeatShadow (and FeatShadowSoft) while this camera's map is drawn
     void buildHills();
     void buildFullDome();
     // Fills the clouds' picture for this cover and colour (only when they changed).

@@ -14,7 +14,9 @@ namespace engine::gles::shaders {
 // benchmarks compare against and as the low setting's fallback. Point lights are reckoned per vertex in
 // both.
 // Features by #define: NOTEX (no main texture: nothing to sample), DETAIL (detail albedo under a mask),
-// EMISSION, EMISSION_MAP, UNLIT, FOG, POINTS (up to four point lights), FLAT.
+// EMISSION, EMISSION_MAP, UNLIT, FOG, POINTS (up to four point lights), FLAT; in the full look's lit
+// surfaces SHADOW (the sun's shadow map dims the sun's light, never the ambient) and SHADOW_SOFT (four
+// filtered lookups instead of one).
 inline constexpr const char* kSurfaceVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,6 +53,11 @@ out vec3 vToCamera;
 out vec3 vNormal;
 #ifdef POINTS
 out vec3 vPoint;             // point lights, linear
+#endif
+#ifdef SHADOW
+uniform mat4 uShadowMatrix;  // world to the map: texture coordinates and depth
+uniform vec4 uShadow;        // normal offset (m), depth bias, the soft lookups' spread (uv)
+out vec3 vShadow;
 #endif
 #endif
 #endif
@@ -93,6 +100,10 @@ void main() {
 #else
     vShade = vec4(color.rgb * color.rgb, color.a);
     vNormal = n;
+#ifdef SHADOW
+    // Looked up a little out along the normal and towards the sun, so a lit face never shadows itself.
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadow.x, 1.0)).xyz - vec3(0.0, 0.0, uShadow.y);
+#endif
 #ifdef POINTS
     vPoint = light;
 #endif
@@ -142,6 +153,25 @@ uniform vec3 uLightColor;    // linear
 uniform vec3 uSkyLight;      // hemisphere ambient, linear
 uniform vec3 uGroundLight;
 uniform vec2 uGloss;         // specular strength, exponent
+#ifdef SHADOW
+in vec3 vShadow;
+uniform highp sampler2DShadow uShadowMap;
+uniform vec4 uShadow;
+// How much of the sun reaches the pixel: each lookup compares against four texels and blends them
+// (linear filtering on a comparison texture); towards the map's edge the shadow fades out, so its
+// end is never seen as a line.
+float sunReach() {
+#ifdef SHADOW_SOFT
+    float o = uShadow.z;
+    float k = 0.25 * (texture(uShadowMap, vShadow + vec3(-o, -o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, -o, 0.0)) +
+                      texture(uShadowMap, vShadow + vec3(-o, o, 0.0)) + texture(uShadowMap, vShadow + vec3(o, o, 0.0)));
+#else
+    float k = texture(uShadowMap, vShadow);
+#endif
+    vec2 e = abs(vShadow.xy * 2.0 - 1.0);
+    return mix(k, 1.0, clamp((max(e.x, e.y) - 0.8) * 6.0, 0.0, 1.0));
+}
+#endif
 #endif
 out vec4 fragColor;
 void main() {
@@ -172,6 +202,11 @@ void main() {
     // Schlick's stand-in for pow(x, e): one division instead of a logarithm and an exponential.
     float x = max(dot(n, h), 0.0);
     float spec = diffuse > 0.0 ? x / (uGloss.y - uGloss.y * x + x) * uGloss.x : 0.0;
+#ifdef SHADOW
+    float reach = sunReach();
+    diffuse *= reach;
+    spec *= reach;
+#endif
     vec3 light = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5) + uLightColor * diffuse;
 #ifdef POINTS
     light += vPoint;
@@ -410,6 +445,24 @@ uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
     fragColor = texture(uTex, vUv) * vColor * uColor;
+}
+)";
+
+// The shadow map's depths: the casters' positions seen from the sun, instanced as the surfaces are.
+inline constexpr const char* kShadowDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 aRow0;
+layout(location = 5) in vec4 aRow1;
+layout(location = 6) in vec4 aRow2;
+uniform mat4 uLightViewProj;
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uLightViewProj * vec4(dot(aRow0, p), dot(aRow1, p), dot(aRow2, p), 1.0);
+}
+)";
+
+inline constexpr const char* kShadowDepthFragment = R"(
+void main() {
 }
 )";
 
