@@ -186,6 +186,8 @@ void ParticleSystem::reflect(TypeInfo<ParticleSystem>& t) {
         .range(0, 1)
         .field("blendMode", &ParticleSystem::blendMode)
         .field("stretch", &ParticleSystem::stretch)
+        .field("brightness", &ParticleSystem::brightness)
+        .range(0, 16)
         .property("isPlaying", &ParticleSystem::isPlaying)
         .property("isEmitting", &ParticleSystem::isEmitting)
         .property("particleCount", &ParticleSystem::particleCount)

@@ -65,6 +65,7 @@ public:
     float lifetimeSpread = 0;     // 0..1
     ParticleBlend blendMode = ParticleBlend::Alpha;
     float stretch = 0;            // seconds of motion a particle is drawn along (0: a round billboard)
+    float brightness = 1;         // colour multiplier; above 1 makes added light glow (sparks, flames)
 
     void play();                       // starts emitting; from the start of a cycle unless already playing
     void stop() { stop(false); }       // stops emitting; the living particles run out

@@ -244,7 +244,9 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     GameObject* nos = empty("NOSParticles", root, Vec3(0, bodyBottom + 0.2f, -s.length * 0.5f - 0.2f), Vec3(0, 180, 0));
     auto* ps = nos->addComponent<ParticleSystem>();
     // A flame: a white-blue core that cools to orange as it shrinks and fades, added to the picture.
+    // It moves with the vehicle (left in the world at speed it would smear into a sparse line).
     ps->playOnAwake = false;
+    ps->simulationSpace = SimulationSpace::Local;
     ps->startLifetime = 0.28f;
     ps->lifetimeSpread = 0.4f;
     ps->startSpeed = 10;
@@ -256,6 +258,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     ps->colorOverLifetime = true;
     ps->endColor = Color(1, 0.42f, 0.08f, 0);
     ps->blendMode = ParticleBlend::Additive;
+    ps->brightness = 1.6f;
     ps->emissionRate = 110;
     ps->shapeAngle = 7;
     ps->shapeRadius = 0.06f;
@@ -274,9 +277,9 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     dust->startSize = 0.5f * std::max(k, 0.6f);
     dust->sizeOverLifetime = true;
     dust->endSize = 2.2f * std::max(k, 0.6f);
-    dust->startColor = Color(0.56f, 0.5f, 0.42f, 0.55f);
+    dust->startColor = Color(0.7f, 0.64f, 0.54f, 0.6f);
     dust->colorOverLifetime = true;
-    dust->endColor = Color(0.56f, 0.5f, 0.42f, 0);
+    dust->endColor = Color(0.7f, 0.64f, 0.54f, 0);
     dust->gravityModifier = -0.03f;
     dust->shapeAngle = 35;
     dust->shapeRadius = 0.15f;
@@ -289,20 +292,21 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     sparks->playOnAwake = false;
     sparks->loop = false;
     sparks->emissionRate = 0;
-    sparks->startLifetime = 0.45f;
+    sparks->startLifetime = 0.5f;
     sparks->lifetimeSpread = 0.6f;
-    sparks->startSpeed = 9;
+    sparks->startSpeed = 10;
     sparks->speedSpread = 0.7f;
-    sparks->startSize = 0.09f;
-    sparks->startColor = Color(1, 0.95f, 0.7f, 1);
+    sparks->startSize = 0.22f;
+    sparks->startColor = Color(1, 0.97f, 0.82f, 1);
     sparks->colorOverLifetime = true;
-    sparks->endColor = Color(1, 0.35f, 0.05f, 0);
+    sparks->endColor = Color(1, 0.6f, 0.15f, 0.35f);   // still glowing when it dies, as a spark does
     sparks->sizeOverLifetime = true;
-    sparks->endSize = 0.04f;
+    sparks->endSize = 0.1f;
     sparks->gravityModifier = 1.2f;
-    sparks->shapeAngle = 60;
+    sparks->shapeAngle = 55;
     sparks->blendMode = ParticleBlend::Additive;
-    sparks->stretch = 0.035f;
+    sparks->stretch = 0.05f;
+    sparks->brightness = 2.5f;
     sparks->maxParticles = 160;
     sparks->randomSeed = 5;
     attachItem(*root, "impactSparks");
@@ -374,6 +378,7 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         gold->shapeAngle = 180;
         gold->shapeRadius = 0.3f;
         gold->blendMode = ParticleBlend::Additive;
+        gold->brightness = 1.8f;
         gold->maxParticles = 96;
         gold->randomSeed = 3;
         // Rides go at 0.2 (a loop in 5 s) and 0.375 (the quick rides in under 3 s) of their path per second.

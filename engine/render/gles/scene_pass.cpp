@@ -882,7 +882,9 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
     for (ParticleSystem* ps : world.particleSystems()) {
         if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
         if (!(cam.cullingMask & (1 << (ps->gameObject().layer() & 31)))) continue;
-        beginRun(particleTex_.id(), Color::white(), ps->blendMode == ParticleBlend::Additive);
+        // The run's tint may exceed 1 (the shader multiplies in floats): added light that glows.
+        const float glow = std::isfinite(ps->brightness) ? std::clamp(ps->brightness, 0.0f, 16.0f) : 1.0f;
+        beginRun(particleTex_.id(), Color(glow, glow, glow, 1), ps->blendMode == ParticleBlend::Additive);
         const float stretch = std::isfinite(ps->stretch) ? std::max(ps->stretch, 0.0f) : 0.0f;
         const bool local = ps->simulationSpace == SimulationSpace::Local;
         for (const Particle& p : ps->particles()) {

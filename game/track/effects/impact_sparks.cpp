@@ -50,8 +50,9 @@ void ImpactSparks::spray(const Collision& c, bool entering) {
     const float into = -glm::dot(v, normal);   // closing speed
     const Vec3 along = v + normal * into;        // the part sliding over the surface
     const float slide = glm::length(along);
-    // Sparks fly off the surface and on the way the vehicle was going.
-    const Vec3 dir = normal + (slide > 1e-3f ? along / slide * 0.8f : Vec3(0));
+    // Sparks fly off the surface, on the way the vehicle was going and a little up (so they show
+    // over the body from the chase camera).
+    const Vec3 dir = normal + (slide > 1e-3f ? along / slide * 0.8f : Vec3(0)) + Vec3(0, 0.5f, 0);
 
     if (entering) {
         const int n = burstFor(into);

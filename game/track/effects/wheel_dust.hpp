@@ -21,8 +21,8 @@ public:
     float fullSpeed = 110;            // km/h at which it is thickest
     float slideSpeed = 2.5f;          // m/s sideways from which a slide raises dust
     float handBrakeSpeed = 8;         // km/h from which the hand brake raises dust
-    float puffsPerSecond = 28;        // per wheel, at the thickest
-    Color surfaceColor{0.56f, 0.50f, 0.42f, 0.55f};
+    float puffsPerSecond = 36;        // per wheel, at the thickest
+    Color surfaceColor{0.70f, 0.64f, 0.54f, 0.6f};
 
     static constexpr int kMaxWheels = 8;
 
