@@ -49,12 +49,31 @@ void ParticleSystem::stop(bool clearParticles) {
 void ParticleSystem::clear() { particles_.clear(); }
 
 void ParticleSystem::emit(int count) {
-    // No more tries than there is room for: a huge count costs nothing once the system is full.
-    const int room = std::clamp(maxParticles, 0, kMaxParticles) - int(particles_.size());
-    for (int i = 0; i < std::min(count, room); ++i) emitOne();
+    if (simulationSpace == SimulationSpace::World) {
+        const Transform& t = transform();
+        emitFrom(t.position(), t.rotation(), count);
+    } else {
+        emitFrom(Vec3(0), Quat(1, 0, 0, 0), count);
+    }
 }
 
-void ParticleSystem::emitOne() {
+void ParticleSystem::emitAt(const Vec3& worldPosition, const Vec3& worldDirection, int count) {
+    const Vec3 dir = glm::length(worldDirection) > 1e-6f ? worldDirection : transform().forward();
+    if (simulationSpace == SimulationSpace::World) {
+        emitFrom(worldPosition, quatLookRotation(dir), count);
+    } else {
+        const Transform& t = transform();
+        emitFrom(t.inverseTransformPoint(worldPosition), quatLookRotation(t.inverseTransformDirection(dir)), count);
+    }
+}
+
+void ParticleSystem::emitFrom(const Vec3& origin, const Quat& rotation, int count) {
+    // No more tries than there is room for: a huge count costs nothing once the system is full.
+    const int room = std::clamp(maxParticles, 0, kMaxParticles) - int(particles_.size());
+    for (int i = 0; i < std::min(count, room); ++i) emitOne(origin, rotation);
+}
+
+void ParticleSystem::emitOne(const Vec3& origin, const Quat& rot) {
     if (int(particles_.size()) >= std::max(maxParticles, 0)) return;
     // A direction in the cone around +Z, even over its solid angle.
     const float angle = std::clamp(finiteOr(shapeAngle, 0), 0.0f, 180.0f) * kDeg2Rad;
@@ -69,17 +88,14 @@ void ParticleSystem::emitOne() {
     const Vec3 offset = Vec3(os * std::cos(ophi), os * std::sin(ophi), oz) * radius;
 
     Particle p;
-    const float speed = finiteOr(startSpeed, 0);
-    if (simulationSpace == SimulationSpace::World) {
-        const Transform& t = transform();
-        const Quat rot = t.rotation();
-        p.position = t.position() + rot * offset;
-        p.velocity = rot * dir * speed;
-    } else {
-        p.position = offset;
-        p.velocity = dir * speed;
-    }
-    p.lifetime = std::max(finiteOr(startLifetime, 0), 1e-3f);
+    float speed = finiteOr(startSpeed, 0);
+    float life = finiteOr(startLifetime, 0);
+    // Spreads draw only when set, so systems without them keep their sequence of random numbers.
+    if (speedSpread > 0) speed *= 1 - std::clamp(speedSpread, 0.0f, 1.0f) * random01();
+    if (lifetimeSpread > 0) life *= 1 - std::clamp(lifetimeSpread, 0.0f, 1.0f) * random01();
+    p.position = origin + rot * offset;
+    p.velocity = rot * dir * speed;
+    p.lifetime = std::max(life, 1e-3f);
     p.size = std::max(finiteOr(startSize, 0), 0.0f);
     p.color = startColor;
     particles_.push_back(p);
@@ -89,11 +105,15 @@ void ParticleSystem::simulate(float dt) {
     if (!(dt > 0)) return;
     Vec3 gravity(0, -kGravity * finiteOr(gravityModifier, 0), 0);
     if (simulationSpace == SimulationSpace::Local) gravity = transform().inverseTransformDirection(gravity);
+    const float size0 = std::max(finiteOr(startSize, 0), 0.0f), size1 = std::max(finiteOr(endSize, 0), 0.0f);
     std::erase_if(particles_, [&](Particle& p) {
         p.age += dt;
         if (p.age >= p.lifetime) return true;
         p.velocity += gravity * dt;
         p.position += p.velocity * dt;
+        const float t = p.age / p.lifetime;
+        if (colorOverLifetime) p.color = Color::lerp(startColor, endColor, t);
+        if (sizeOverLifetime) p.size = lerp(size0, size1, t);
         return false;
     });
 
@@ -126,6 +146,8 @@ Vec3 ParticleSystem::worldPosition(const Particle& p) const {
 }
 
 void ParticleSystem::onEnable() {
+    // Room for the most there may be at once (within reason), so a running effect never allocates.
+    particles_.reserve(size_t(std::clamp(maxParticles, 0, 4096)));
     RenderWorld::current().add(this);
     if (playOnAwake) play();
 }
@@ -154,6 +176,18 @@ void ParticleSystem::reflect(TypeInfo<ParticleSystem>& t) {
         .field("simulationSpace", &ParticleSystem::simulationSpace)
         .field("useUnscaledTime", &ParticleSystem::useUnscaledTime)
         .field("randomSeed", &ParticleSystem::randomSeed)
+        .field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .field("endColor", &ParticleSystem::endColor)
+        .field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+        .field("endSize", &ParticleSystem::endSize)
+        .field("speedSpread", &ParticleSystem::speedSpread)
+        .range(0, 1)
+        .field("lifetimeSpread", &ParticleSystem::lifetimeSpread)
+        .range(0, 1)
+        .field("blendMode", &ParticleSystem::blendMode)
+        .field("stretch", &ParticleSystem::stretch)
+        .field("brightness", &ParticleSystem::brightness)
+        .range(0, 16)
         .property("isPlaying", &ParticleSystem::isPlaying)
         .property("isEmitting", &ParticleSystem::isEmitting)
         .property("particleCount", &ParticleSystem::particleCount)
@@ -161,7 +195,8 @@ void ParticleSystem::reflect(TypeInfo<ParticleSystem>& t) {
         .method("stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::stop))
         .method("stop", static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::stop))
         .method("clear", &ParticleSystem::clear)
-        .method("emit", &ParticleSystem::emit);
+        .method("emit", &ParticleSystem::emit)
+        .method("emitAt", &ParticleSystem::emitAt);
 }
 
 } // namespace engine

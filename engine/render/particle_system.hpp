@@ -9,6 +9,13 @@
 // once a frame after lateUpdate, in game time (frozen at time scale 0) unless useUnscaledTime. Randomness
 // comes from randomSeed, restarted by every play(), so the same seed and frames give the same particles.
 // Deactivating the object stops and clears it; playOnAwake plays it each time it is enabled.
+//
+// Over its life a particle may fade from startColor to endColor and grow or shrink from startSize to
+// endSize (colorOverLifetime, sizeOverLifetime); speedSpread and lifetimeSpread take up to that share
+// off each particle's start speed and lifetime at random, so a burst does not fly out as one shell.
+// The backend blends Alpha systems over the picture (dust, smoke) and adds Additive ones to it (flames,
+// sparks); a stretch above 0 draws each particle as a streak along its velocity, as long as the
+// distance it covers in that many seconds.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +25,7 @@
 namespace engine {
 
 enum class SimulationSpace { Local, World };
+enum class ParticleBlend { Alpha, Additive };
 
 struct Particle {
     Vec3 position{0};   // in the system's simulation space
@@ -49,12 +57,24 @@ public:
     SimulationSpace simulationSpace = SimulationSpace::World;
     bool useUnscaledTime = false;
     int randomSeed = 1;
+    bool colorOverLifetime = false;
+    Color endColor = Color::white();
+    bool sizeOverLifetime = false;
+    float endSize = 1;
+    float speedSpread = 0;        // 0..1
+    float lifetimeSpread = 0;     // 0..1
+    ParticleBlend blendMode = ParticleBlend::Alpha;
+    float stretch = 0;            // seconds of motion a particle is drawn along (0: a round billboard)
+    float brightness = 1;         // colour multiplier; above 1 makes added light glow (sparks, flames)
 
     void play();                       // starts emitting; from the start of a cycle unless already playing
     void stop() { stop(false); }       // stops emitting; the living particles run out
     void stop(bool clearParticles);
     void clear();                      // removes every particle
     void emit(int count);              // now, whether playing or not
+    // Now, from a world point with the cone around a world direction instead of the transform's
+    // (a spray where a wheel touches the road, a burst where something hit).
+    void emitAt(const Vec3& worldPosition, const Vec3& worldDirection, int count);
     // From play() until stop(), or for a non-looping system until its cycle ended and its last
     // particle died.
     bool isPlaying() const { return playing_; }
@@ -75,7 +95,8 @@ public:
 
 private:
     float random01();
-    void emitOne();
+    void emitOne(const Vec3& origin, const Quat& rotation);
+    void emitFrom(const Vec3& origin, const Quat& rotation, int count);
     bool playing_ = false;
     bool emitting_ = false;
     bool burstDue_ = false;

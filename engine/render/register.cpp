@@ -22,6 +22,7 @@ void registerRenderTypes() {
                                    {"Depth", int(CameraClearFlags::Depth)},
                                    {"Nothing", int(CameraClearFlags::Nothing)}});
     reflectEnum<SimulationSpace>({{"Local", int(SimulationSpace::Local)}, {"World", int(SimulationSpace::World)}});
+    reflectEnum<ParticleBlend>({{"Alpha", int(ParticleBlend::Alpha)}, {"Additive", int(ParticleBlend::Additive)}});
     reflectEnum<FogMode>({{"Linear", int(FogMode::Linear)},
                           {"Exponential", int(FogMode::Exponential)},
                           {"ExponentialSquared", int(FogMode::ExponentialSquared)}});

@@ -127,6 +127,7 @@ void DamageControl::TakeCoin(GameObject* coin) {
     const int mode = DataStorage::Current_Mode();
     if ((mode == Mode::Ramp || mode == Mode::Free) && ms && ms->CoinsCountText) ms->CoinsCountText->text = std::to_string(CoinsCount);
     if (ms) play(ms->coinSound);
+    playCoinBurst(gameObject(), coin->transform().position());
     if (mode != Mode::Free) {
         // The coin rides along with the vehicle while it shrinks away.
         // Taken once: riding on the vehicle its trigger would meet the vehicle again with each new contact.

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/anim/tween.hpp"
+#include "engine/render/particle_system.hpp"
 #include "game/progress/data_storage.hpp"
 #include "game/run/run_context.hpp"
 #include "game/track/damage_control.hpp"
@@ -16,6 +17,13 @@ constexpr float kTakenRadius = 1.0f;   // ... and is hidden once this near
 } // namespace
 
 Ref<CoinsMagnet> CoinsMagnet::Instance;
+
+void playCoinBurst(GameObject& vehicle, const Vec3& at) {
+    Transform* t = vehicle.transform().find("CoinSparkle");
+    ParticleSystem* ps = t ? t->gameObject().getComponent<ParticleSystem>() : nullptr;
+    if (!ps || !ps->isActiveAndEnabled()) return;
+    ps->emitAt(at, Vec3(0, 1, 0), kCoinSparkles);
+}
 
 void CoinsMagnet::start() { Instance = this; }
 

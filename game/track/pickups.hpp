@@ -1,6 +1,6 @@
 #pragma once
-// The pickups' own halves: coins drawn to the vehicle while the magnet is on, and the clean-up of a
-// broken prop.
+// The pickups' own halves: coins drawn to the vehicle while the magnet is on, the sparkle of a coin
+// taken, and the clean-up of a broken prop.
 #include "engine/core/behaviour.hpp"
 #include "game/run/run_context.hpp"
 #include "game/track/track_common.hpp"
@@ -25,6 +25,11 @@ public:
 private:
     RunLink controller_;
 };
+
+// The gold sparkle where a coin was taken: a burst from the vehicle's "CoinSparkle" effect (none on a
+// vehicle without one).
+inline constexpr int kCoinSparkles = 28;
+void playCoinBurst(GameObject& vehicle, const Vec3& at);
 
 // On each breakable prop, disabled until the prop breaks.
 class AutoDestroyScript : public Behaviour {

@@ -347,7 +347,13 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     GameObject* fixedCam = node("FixedCamera", world);
     chase->fixedPoint = &fixedCam->transform();
     GameObject* speed = node("SpeedLines", mcam, Vec3(0, 0, 4));
-    particles(speed, 0xffffff, 60);
+    // Thin faint streaks along the view rather than round blobs.
+    ParticleSystem* lines = particles(speed, 0xffffff, 60);
+    lines->startColor.a = 0.35f;
+    lines->startSize = 0.05f;
+    lines->shapeRadius = 1.5f;
+    lines->stretch = 0.25f;
+    lines->blendMode = ParticleBlend::Additive;
     ms->Camera = chase;
     ms->Mcamera = mcam;
     ms->SpeedEffect = speed;

@@ -243,14 +243,73 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     trail->setActive(false);
     GameObject* nos = empty("NOSParticles", root, Vec3(0, bodyBottom + 0.2f, -s.length * 0.5f - 0.2f), Vec3(0, 180, 0));
     auto* ps = nos->addComponent<ParticleSystem>();
+    // A flame: a white-blue core that cools to orange as it shrinks and fades, added to the picture.
+    // It moves with the vehicle (left in the world at speed it would smear into a sparse line).
     ps->playOnAwake = false;
-    ps->startLifetime = 0.35f;
-    ps->startSpeed = 9;
-    ps->startSize = 0.35f;
-    ps->startColor = Color(0.35f, 0.8f, 1, 1);
-    ps->emissionRate = 80;
-    ps->shapeAngle = 8;
-    ps->maxParticles = 200;
+    ps->simulationSpace = SimulationSpace::Local;
+    ps->startLifetime = 0.28f;
+    ps->lifetimeSpread = 0.4f;
+    ps->startSpeed = 10;
+    ps->speedSpread = 0.35f;
+    ps->startSize = 0.55f * std::max(k, 0.6f);
+    ps->sizeOverLifetime = true;
+    ps->endSize = 0.12f * std::max(k, 0.6f);
+    ps->startColor = Color(0.75f, 0.9f, 1, 1);
+    ps->colorOverLifetime = true;
+    ps->endColor = Color(1, 0.42f, 0.08f, 0);
+    ps->blendMode = ParticleBlend::Additive;
+    ps->brightness = 1.6f;
+    ps->emissionRate = 110;
+    ps->shapeAngle = 7;
+    ps->shapeRadius = 0.06f;
+    ps->maxParticles = 60;
+    ps->randomSeed = 7;
+    // Dust behind the driven wheels (WheelDust emits it where each wheel touches the ground).
+    GameObject* dustObj = empty("WheelDust", root, Vec3(0, groundY, 0));
+    auto* dust = dustObj->addComponent<ParticleSystem>();
+    dust->playOnAwake = false;
+    dust->loop = false;
+    dust->emissionRate = 0;
+    dust->startLifetime = 0.9f;
+    dust->lifetimeSpread = 0.35f;
+    dust->startSpeed = 1.8f;
+    dust->speedSpread = 0.6f;
+    dust->startSize = 0.5f * std::max(k, 0.6f);
+    dust->sizeOverLifetime = true;
+    dust->endSize = 2.2f * std::max(k, 0.6f);
+    dust->startColor = Color(0.7f, 0.64f, 0.54f, 0.6f);
+    dust->colorOverLifetime = true;
+    dust->endColor = Color(0.7f, 0.64f, 0.54f, 0);
+    dust->gravityModifier = -0.03f;
+    dust->shapeAngle = 35;
+    dust->shapeRadius = 0.15f;
+    dust->maxParticles = 120;
+    dust->randomSeed = 11;
+    attachItem(*root, "wheelDust");
+    // Sparks where the body hits something hard (ImpactSparks throws the bursts).
+    GameObject* sparkObj = empty("ImpactSparks", root, Vec3(0));
+    auto* sparks = sparkObj->addComponent<ParticleSystem>();
+    sparks->playOnAwake = false;
+    sparks->loop = false;
+    sparks->emissionRate = 0;
+    sparks->startLifetime = 0.5f;
+    sparks->lifetimeSpread = 0.6f;
+    sparks->startSpeed = 10;
+    sparks->speedSpread = 0.7f;
+    sparks->startSize = 0.22f;
+    sparks->startColor = Color(1, 0.97f, 0.82f, 1);
+    sparks->colorOverLifetime = true;
+    sparks->endColor = Color(1, 0.6f, 0.15f, 0.35f);   // still glowing when it dies, as a spark does
+    sparks->sizeOverLifetime = true;
+    sparks->endSize = 0.1f;
+    sparks->gravityModifier = 1.2f;
+    sparks->shapeAngle = 55;
+    sparks->blendMode = ParticleBlend::Additive;
+    sparks->stretch = 0.05f;
+    sparks->brightness = 2.5f;
+    sparks->maxParticles = 160;
+    sparks->randomSeed = 5;
+    attachItem(*root, "impactSparks");
     // Where the next breakable prop appears: well ahead on the road.
     empty("boxPosition", root, Vec3(0, 0.4f, 16));
     // A bumper that shoves props in the ramp levels (removed by the game elsewhere).
@@ -297,6 +356,31 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
         glowPs->emissionRate = 40;
         glowPs->maxParticles = 60;
         shield->setActive(false);
+        // The gold sparkle of a coin taken (played where the coin was; it travels with the vehicle
+        // as the coin does).
+        GameObject* sparkle = empty("CoinSparkle", root, Vec3(0));
+        auto* gold = sparkle->addComponent<ParticleSystem>();
+        gold->playOnAwake = false;
+        gold->loop = false;
+        gold->emissionRate = 0;
+        gold->simulationSpace = SimulationSpace::Local;
+        gold->startLifetime = 0.55f;
+        gold->lifetimeSpread = 0.5f;
+        gold->startSpeed = 3.5f;
+        gold->speedSpread = 0.6f;
+        gold->startSize = 0.45f;
+        gold->sizeOverLifetime = true;
+        gold->endSize = 0.05f;
+        gold->startColor = Color(1, 0.88f, 0.35f, 1);
+        gold->colorOverLifetime = true;
+        gold->endColor = Color(1, 0.6f, 0.1f, 0);
+        gold->gravityModifier = 0.35f;
+        gold->shapeAngle = 180;
+        gold->shapeRadius = 0.3f;
+        gold->blendMode = ParticleBlend::Additive;
+        gold->brightness = 1.8f;
+        gold->maxParticles = 96;
+        gold->randomSeed = 3;
         // Rides go at 0.2 (a loop in 5 s) and 0.375 (the quick rides in under 3 s) of their path per second.
         attachItem(*root, "playerCar", {{"PlayerParticleRef", "SheildParticle", Value(shield)}, {"DamageControl", "animSpeed", Value(double(kRideSpeed))}});
         // The prop gate: a thin volume through the road surface under the wheels, so it touches the

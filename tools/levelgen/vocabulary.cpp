@@ -50,6 +50,8 @@ const std::vector<VocabularyEntry>& vocabulary() {
         {"propGate", "PropeGenerationScript", "lets a new prop appear only while the vehicle is on a ramp"},
         // ---- vehicle effects and cameras ----
         {"brakeLights", "GlowBrakeLight", "the vehicle's tail lights glow while it brakes"},
+        {"wheelDust", "WheelDust", "dust behind the driven wheels on the ground"},
+        {"impactSparks", "ImpactSparks", "sparks where the body hits something hard"},
         {"dragReset", "vehicleAngularDragControl", "gives the vehicle its angular drag back after the drums"},
         {"swapGate", "Vehicle_change", "swaps the vehicle for a random other one"},
         {"soundGate", "Volume_Collider", "a clip and particles as the vehicle passes"},

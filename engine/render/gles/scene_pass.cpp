@@ -908,21 +908,46 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
     auto vert = [&](const Vec3& p, float u, float v, const Color& c) {
         verts.push_back({{p.x, p.y, p.z}, {u, v}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}});
     };
-    auto beginRun = [&](GLuint tex, const Color& c) { runs.push_back({tex, c, uint32_t(idx.size()), 0}); };
+    auto beginRun = [&](GLuint tex, const Color& c, bool additive = false) {
+        runs.push_back({tex, c, uint32_t(idx.size()), 0, additive});
+    };
+    auto quad = [&](const Vec3& c, const Vec3& rx, const Vec3& uy, const Color& col) {
+        const auto base = uint32_t(verts.size());
+        vert(c - rx - uy, 0, 0, col);
+        vert(c - rx + uy, 0, 1, col);
+        vert(c + rx + uy, 1, 1, col);
+        vert(c + rx - uy, 1, 0, col);
+        idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
 
     for (ParticleSystem* ps : world.particleSystems()) {
         if (!ps->isActiveAndEnabled() || ps->particles().empty()) continue;
         if (!(cam.cullingMask & (1 << (ps->gameObject().layer() & 31)))) continue;
-        beginRun(particleTex_.id(), Color::white());
+        // The run's tint may exceed 1 (the shader multiplies in floats): added light that glows.
+        const float glow = std::isfinite(ps->brightness) ? std::clamp(ps->brightness, 0.0f, 16.0f) : 1.0f;
+        beginRun(particleTex_.id(), Color(glow, glow, glow, 1), ps->blendMode == ParticleBlend::Additive);
+        const float stretch = std::isfinite(ps->stretch) ? std::max(ps->stretch, 0.0f) : 0.0f;
+        const bool local = ps->simulationSpace == SimulationSpace::Local;
         for (const Particle& p : ps->particles()) {
             const Vec3 c = ps->worldPosition(p);
-            const Vec3 rx = right * (p.size * 0.5f), uy = up * (p.size * 0.5f);
-            const auto base = uint32_t(verts.size());
-            vert(c - rx - uy, 0, 0, p.color);
-            vert(c - rx + uy, 0, 1, p.color);
-            vert(c + rx + uy, 1, 1, p.color);
-            vert(c + rx - uy, 1, 0, p.color);
-            idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            const float half = p.size * 0.5f;
+            if (stretch > 0) {
+                // A streak: its long side along the motion as the camera sees it, never shorter than wide.
+                const Vec3 v = local ? ps->transform().transformDirection(p.velocity) : p.velocity;
+                const Vec3 toCam = cameraPos_ - c;
+                Vec3 along = v - toCam * (glm::dot(v, toCam) / std::max(glm::dot(toCam, toCam), 1e-6f));
+                const float len = glm::length(along);
+                if (len * stretch > p.size) {
+                    const Vec3 dir = along / len;
+                    Vec3 side = glm::cross(dir, toCam);
+                    const float sl = glm::length(side);
+                    side = sl > 1e-6f ? side / sl : right;
+                    // Head at the particle, tail behind it where it came from.
+                    quad(c - dir * (len * stretch * 0.5f), side * half, dir * (len * stretch * 0.5f), p.color);
+                    continue;
+                }
+            }
+            quad(c, right * half, up * half, p.color);
         }
         runs.back().count = uint32_t(idx.size()) - runs.back().first;
     }
@@ -977,8 +1002,16 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
     effectIndices_.write(idx.data(), idx.size() * sizeof(uint32_t));
     gl.Disable(GL_CULL_FACE);
     gl.ActiveTexture(GL_TEXTURE0);
+    // Flames and sparks add light to what is behind them (order does not matter for them); the
+    // rest blends over it. The destination's alpha is left alone by the added light.
+    bool additive = false;
     for (const EffectRun& r : runs) {
         if (r.count == 0) continue;
+        if (r.additive != additive) {
+            additive = r.additive;
+            if (additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         gl.BindTexture(GL_TEXTURE_2D, r.texture);
         gl.Uniform4f(billboard_.uniform("uColor"), r.color.r, r.color.g, r.color.b, r.color.a);
         gl.DrawElements(GL_TRIANGLES, GLsizei(r.count), GL_UNSIGNED_INT,
@@ -986,6 +1019,7 @@ void ScenePass::drawEffects(const Camera& cam, const Mat4& viewProj, GpuCache& c
         counters.drawCalls++;
         counters.triangles += r.count / 3;
     }
+    if (additive) gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl.BindVertexArray(0);
 }
 

@@ -127,6 +127,7 @@ private:
         GLuint texture;
         Color color;
         uint32_t first, count;
+        bool additive;
     };
     std::vector<EffectRun> effectRuns_;
     std::vector<std::pair<Vec3, float>> trailPoints_;

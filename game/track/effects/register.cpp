@@ -8,12 +8,14 @@
 #include "game/track/effects/crash_controller.hpp"
 #include "game/track/effects/destroy_effect.hpp"
 #include "game/track/effects/glow_brake_light.hpp"
+#include "game/track/effects/impact_sparks.hpp"
 #include "game/track/effects/player_particle_ref.hpp"
 #include "game/track/effects/texture_ray_cast.hpp"
 #include "game/track/effects/uv_painting.hpp"
 #include "game/track/effects/vehicle_angular_drag_control.hpp"
 #include "game/track/effects/vehicle_change.hpp"
 #include "game/track/effects/volume_collider.hpp"
+#include "game/track/effects/wheel_dust.hpp"
 #include "game/track/vehicle_speed.hpp"
 
 namespace game {
@@ -30,6 +32,8 @@ void registerVehicleEffectTypes() {
     Reflection::registerClass<TextureRayCast, Behaviour>("TextureRayCast");
     Reflection::registerClass<UVPainting, Behaviour>("UVPainting");
     Reflection::registerClass<CombineMesh, Behaviour>("CombineMesh");
+    Reflection::registerClass<WheelDust, Behaviour>("WheelDust");
+    Reflection::registerClass<ImpactSparks, Behaviour>("ImpactSparks");
     // The gameplay camera.
     reflectEnum<VehicleCameraController::Mode>({{"Fixed", int(VehicleCameraController::Mode::Fixed)},
                                                 {"SmoothFollow", int(VehicleCameraController::Mode::SmoothFollow)},

@@ -228,6 +228,132 @@ TEST(ParticleSystem, HidingStopsAndClearsAndPlayOnAwakeStartsOnEveryShow) {
     EXPECT_EQ(p->time(), 0.0f);
 }
 
+// Colour and size follow the particle's age from start to end values; without the switches they
+// keep their start values.
+TEST(ParticleSystem, ColourAndSizeFollowTheParticlesAgeFromStartToEnd) {
+    Engine eng;
+    auto setup = [](bool overLife) {
+        return [overLife](ParticleSystem& p) {
+            p.startLifetime = 1;
+            p.startSpeed = 0;
+            p.emissionRate = 0;
+            p.startColor = Color(1, 1, 1, 1);
+            p.endColor = Color(1, 0.2f, 0, 0);
+            p.startSize = 2;
+            p.endSize = 0.5f;
+            p.colorOverLifetime = overLife;
+            p.sizeOverLifetime = overLife;
+        };
+    };
+    ParticleSystem* fading = effect("fading", setup(true));
+    ParticleSystem* plain = effect("plain", setup(false));
+    fading->emit(1);
+    plain->emit(1);
+    const struct {
+        int steps;      // of 0.1 s since the last row
+        float g, a, size;
+    } rows[] = {{2, 0.84f, 0.8f, 1.7f}, {3, 0.6f, 0.5f, 1.25f}, {4, 0.28f, 0.1f, 0.65f}};
+    for (const auto& r : rows) {
+        steps(eng, r.steps, kDt);
+        ASSERT_EQ(fading->particleCount(), 1);
+        const Particle& p = fading->particles()[0];
+        SCOPED_TRACE("age " + std::to_string(p.age));
+        EXPECT_NEAR(p.color.r, 1, 1e-4f);
+        EXPECT_NEAR(p.color.g, r.g, 1e-3f);
+        EXPECT_NEAR(p.color.b, 1 - p.age, 1e-3f);
+        EXPECT_NEAR(p.color.a, r.a, 1e-3f);
+        EXPECT_NEAR(p.size, r.size, 1e-3f);
+        const Particle& q = plain->particles()[0];
+        EXPECT_EQ(q.color, Color(1, 1, 1, 1));
+        EXPECT_EQ(q.size, 2);
+    }
+    steps(eng, 1, kDt);
+    EXPECT_EQ(fading->particleCount(), 0) << "gone at the end of its life";
+}
+
+// A burst is its count at once; emitAt sprays from a given point along a given direction (the
+// emitter's own place and facing do not matter, in either space), up to the cap.
+TEST(ParticleSystem, BurstsAndSpraysFromAPointKeepTheirCountPlaceAndDirection) {
+    Engine eng;
+    ParticleSystem* burst = effect("burst", [](ParticleSystem& p) {
+        p.burstCount = 12;
+        p.emissionRate = 0;
+        p.loop = false;
+        p.duration = 1;
+    });
+    burst->play();
+    steps(eng, 1, kDt);
+    EXPECT_EQ(burst->particleCount(), 12);
+    steps(eng, 3, kDt);
+    EXPECT_EQ(burst->particleCount(), 12) << "no more until the next cycle";
+
+    for (SimulationSpace space : {SimulationSpace::World, SimulationSpace::Local}) {
+        SCOPED_TRACE(space == SimulationSpace::World ? "world" : "local");
+        ParticleSystem* spray = effect("spray", [&](ParticleSystem& p) {
+            p.simulationSpace = space;
+            p.emissionRate = 0;
+            p.startSpeed = 4;
+            p.shapeAngle = 30;
+            p.shapeRadius = 0.25f;
+            p.maxParticles = 40;
+        });
+        spray->transform().setPosition(Vec3(100, 0, 0));
+        spray->transform().setRotation(quatFromEuler(Vec3(0, 90, 0)));
+        const Vec3 at(3, 2, 1), dir = glm::normalize(Vec3(0, 1, 1));
+        spray->emitAt(at, dir * 5.0f, 25);
+        ASSERT_EQ(spray->particleCount(), 25);
+        const Quat toWorld = space == SimulationSpace::Local ? spray->transform().rotation() : Quat(1, 0, 0, 0);
+        for (const Particle& p : spray->particles()) {
+            EXPECT_LE(glm::length(spray->worldPosition(p) - at), 0.25f + 1e-3f);
+            const Vec3 v = toWorld * p.velocity;
+            EXPECT_NEAR(glm::length(v), 4, 1e-3f);
+            EXPECT_GE(glm::dot(v / 4.0f, dir), std::cos(30 * kDeg2Rad) - 1e-3f) << "within the cone around the direction";
+        }
+        spray->emitAt(at, dir, 100);
+        EXPECT_EQ(spray->particleCount(), 40) << "up to maxParticles";
+    }
+}
+
+// Spreads take up to their share off each start speed and lifetime, and no more.
+TEST(ParticleSystem, SpreadsVaryStartSpeedAndLifetimeWithinTheirShare) {
+    Engine eng;
+    ParticleSystem* p = effect("spread", [](ParticleSystem& s) {
+        s.emissionRate = 0;
+        s.startSpeed = 10;
+        s.startLifetime = 2;
+        s.speedSpread = 0.4f;
+        s.lifetimeSpread = 0.5f;
+        s.maxParticles = 200;
+    });
+    p->emit(200);
+    float loSpeed = 1e9f, hiSpeed = 0, loLife = 1e9f, hiLife = 0;
+    for (const Particle& q : p->particles()) {
+        const float v = glm::length(q.velocity);
+        loSpeed = std::min(loSpeed, v), hiSpeed = std::max(hiSpeed, v);
+        loLife = std::min(loLife, q.lifetime), hiLife = std::max(hiLife, q.lifetime);
+    }
+    EXPECT_GE(loSpeed, 6 - 1e-3f);
+    EXPECT_LE(hiSpeed, 10 + 1e-3f);
+    EXPECT_GT(hiSpeed - loSpeed, 2) << "they do vary";
+    EXPECT_GE(loLife, 1 - 1e-3f);
+    EXPECT_LE(hiLife, 2 + 1e-3f);
+    EXPECT_GT(hiLife - loLife, 0.5f);
+
+    // A share outside 0..1 written by name is refused and the old value stays.
+    registerRenderTypes();
+    const auto* cls = Reflection::classOf(*p);
+    ASSERT_NE(cls, nullptr);
+    for (const char* field : {"speedSpread", "lifetimeSpread"}) {
+        for (double v : {1.5, -0.1}) {
+            std::string err;
+            EXPECT_FALSE(setFieldPath(*cls, static_cast<Object*>(p), field, Value(v), err)) << field << " = " << v;
+            EXPECT_NE(err.find("must be from 0 to 1"), std::string::npos) << err;
+        }
+    }
+    EXPECT_EQ(p->speedSpread, 0.4f);
+    EXPECT_EQ(p->lifetimeSpread, 0.5f);
+}
+
 // One automation write and one call once allocated ~14 GB: the counts that size memory are bounded.
 TEST(ParticleSystem, CountsThatSizeMemoryAreBounded) {
     Engine eng;
