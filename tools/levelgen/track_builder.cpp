@@ -101,6 +101,7 @@ struct Piece {
     float width;
     GameObject* obj;
     float s0 = 0;       // distance along the route where it starts
+    float extB = 0;     // how far its slab reaches past b (to close the joint with the next piece)
 };
 
 // The pose of a slab whose top surface runs from a to b.
@@ -217,9 +218,29 @@ private:
             fail(kind + " goes down to " + std::to_string(int(std::min(a.y, b.y))) + " m; the course stays above " +
                  std::to_string(int(kMinHeight)) + " m");
         SlabPose s = slabPose(a, b, roll);
-        GameObject* g = slab(kind + " " + std::to_string(pieces_.size()), parent ? parent : ramps_, s.centre, s.rot,
-                             Vec3(width, kThickness, s.length + overlap), mat, true);
-        pieces_.push_back({a, b, s.up, width, g, length_});
+        // Pieces overlap a little at their joints to close the wedge where the road changes
+        // direction. Where one runs straight on from the other in the same plane the overlap only
+        // makes two coplanar tops fight in the depth buffer (a flickering band across the road), so
+        // there the two meet end to end.
+        float extA = overlap * 0.5f;
+        if (!pieces_.empty()) {
+            Piece& prev = pieces_.back();
+            const Vec3 d0 = prev.b - prev.a;
+            if (prev.obj && glm::length(prev.b - a) < 1e-3f && glm::length(d0) > 1e-3f &&
+                glm::dot(glm::normalize(d0), s.forward) > 0.99999f && glm::dot(prev.up, s.up) > 0.99999f) {
+                Transform& t = prev.obj->transform();
+                t.setPosition(t.position() - glm::normalize(d0) * (prev.extB * 0.5f));
+                Vec3 sc = t.localScale();
+                sc.z -= prev.extB;
+                t.setLocalScale(sc);
+                prev.extB = 0;
+                extA = 0;
+            }
+        }
+        const float extB = overlap * 0.5f;
+        GameObject* g = slab(kind + " " + std::to_string(pieces_.size()), parent ? parent : ramps_,
+                             s.centre + s.forward * ((extB - extA) * 0.5f), s.rot, Vec3(width, kThickness, s.length + extA + extB), mat, true);
+        pieces_.push_back({a, b, s.up, width, g, length_, extB});
         zoneAdd(a, b, width);
         length_ += glm::length(b - a);
         return pieces_.back();
