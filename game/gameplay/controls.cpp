@@ -220,7 +220,16 @@ void MainScript::generateProper() {
     ballIndex = (ballIndex + 1) % int(woodenPrope.size());
     GameObject* spot = Nitro::vehicleChild("boxPosition");
     if (!tmpl || !spot) return;
-    GameObject* prop = instantiate(*tmpl, spot->transform().position(), tmpl->transform().rotation());
+    // The crate stands on the road ahead; over a gap it is owed until the vehicle touches down.
+    const Transform* whole = tmpl->transform().find("Whole");
+    const float half = 0.5f * (whole ? whole->localScale().y * tmpl->transform().localScale().y : 1.0f);
+    Vec3 at(0);
+    Quat rot(1, 0, 0, 0);
+    if (!PropeGenerationScript::standOn(spot->transform().position(), spot->transform().forward(), half, at, rot)) {
+        gate->propeFlag = true;
+        return;
+    }
+    GameObject* prop = instantiate(*tmpl, at, rot);
     if (prop) prop->setActive(true);
 }
 

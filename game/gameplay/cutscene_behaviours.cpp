@@ -243,30 +243,48 @@ void LevelFlyOver::findLevel() {
     ready_ = true;
 }
 
+float LevelFlyOver::stretchLength(float flight, float routeLength) const {
+    return std::min(routeLength, std::clamp(flight * stretchSpeed, kMinStretch, kMaxStretch));
+}
+
 CameraPose LevelFlyOver::pose(float t, float total, const FlyOverRoute& route, Vec3 start, Vec3 startForward) const {
     const FlyOverTiming timing = FlyOverTiming::of(total);
-    CameraPose p;
     const Vec3 up(0, 1, 0);
-    if (!route.empty() && t < timing.flight) {
-        // The camera runs a little behind the point it looks at, so both stay on the route: as the
-        // flight ends it looks at the finish from just before it.
-        const float ahead = std::min(lookAhead, route.length() * 0.5f);
-        const float s = flyOverProgress(t, timing.flight) * (route.length() - ahead);
-        p.position = route.at(s) + up * height;
-        p.target = route.at(s + ahead) + up * 1.0f;   // lower than the camera: it looks ahead and a little down
-        if (glm::length(p.target - p.position) < 1e-3f) p.target = p.position + startForward;
+    Vec3 ahead = startForward;
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3(0, 0, 1);
+    const Vec3 side = glm::normalize(glm::cross(up, ahead));
+
+    // The flight: from the far end of the level's first stretch back along the road towards the
+    // waiting vehicle, looking the way it flies, down to a point in front of the vehicle.
+    const float stretch = route.empty() ? 0.0f : stretchLength(timing.flight, route.length());
+    const bool flies = stretch > frontDistance + 1.0f;
+    auto flightPose = [&](float along) {
+        CameraPose p;
+        p.position = route.at(along) + up * height;
+        p.target = route.at(std::max(along - lookAhead, 0.0f)) + up * 1.0f;
+        if (glm::length(p.target - p.position) < 1e-3f) p.target = p.position - ahead;
         return p;
+    };
+    if (flies && t < timing.flight) {
+        const float along = stretch - flyOverProgress(t, timing.flight) * (stretch - frontDistance);
+        return flightPose(along);
     }
-    // The start area: a slow turn around the waiting vehicle, drawing in.
-    const float u = timing.closing > 0 ? std::clamp((t - timing.flight) / timing.closing, 0.0f, 1.0f) : 1.0f;
-    Vec3 back = -startForward;
-    back.y = 0;
-    back = glm::length(back) > 1e-4f ? glm::normalize(back) : Vec3(0, 0, -1);
-    const Vec3 side = glm::normalize(glm::cross(up, back));
-    const float angle = (-0.6f + 0.9f * u);   // radians around the vehicle
-    const Vec3 dir = back * std::cos(angle) + side * std::sin(angle);
-    p.position = start + dir * (17.0f - 5.0f * u) + up * (7.0f - 3.0f * u);
-    p.target = start + up * 1.0f;
+
+    // The closing shot: from where the flight ended (in front of the vehicle) round one side of it,
+    // drawing in, to the chase camera's place behind it, looking on along the road.
+    const CameraPose from = flies ? flightPose(frontDistance) : CameraPose{start + ahead * frontDistance + up * height, start + up};
+    const Vec3 rel = from.position - start;
+    const float r0 = glm::length(Vec2(glm::dot(rel, ahead), glm::dot(rel, side)));
+    const float a0 = std::atan2(glm::dot(rel, side), glm::dot(rel, ahead));   // 0: straight ahead of the vehicle
+    const float a1 = a0 >= 0 ? kPi : -kPi;                                      // behind it, the short way round
+    const float closing = flies ? timing.closing : total;
+    const float u = flyOverProgress(flies ? t - timing.flight : t, closing);
+    const float a = a0 + (a1 - a0) * u;
+    const float r = r0 + (chaseDistance - r0) * u;
+    CameraPose p;
+    p.position = start + (ahead * std::cos(a) + side * std::sin(a)) * r + up * (rel.y + (chaseHeight - rel.y) * u);
+    p.target = glm::mix(from.target, start + up * 1.0f + ahead * 6.0f, u);
     return p;
 }
 
@@ -280,6 +298,10 @@ void LevelFlyOver::reflect(TypeInfo<LevelFlyOver>& t) {
         .field("Cam", &LevelFlyOver::Cam)
         .field("height", &LevelFlyOver::height)
         .field("lookAhead", &LevelFlyOver::lookAhead)
+        .field("stretchSpeed", &LevelFlyOver::stretchSpeed)
+        .field("frontDistance", &LevelFlyOver::frontDistance)
+        .field("chaseDistance", &LevelFlyOver::chaseDistance)
+        .field("chaseHeight", &LevelFlyOver::chaseHeight)
         .field("TitleBox", &LevelFlyOver::TitleBox)
         .field("Title", &LevelFlyOver::Title)
         .field("titleSeconds", &LevelFlyOver::titleSeconds)

@@ -83,8 +83,8 @@ private:
     std::vector<float> cumulative_;   // distance from the first point to each point
 };
 
-// How an introduction of `total` seconds is split: the flight from start to finish, then a closing
-// shot of the start area where the player's vehicle waits.
+// How an introduction of `total` seconds is split: the flight over the level's first stretch, then
+// a closing shot that comes round the waiting vehicle to behind it.
 struct FlyOverTiming {
     float flight = 0, closing = 0;
     static FlyOverTiming of(float total);
@@ -100,15 +100,21 @@ struct CameraPose {
 };
 
 // The level introduction. When its object is shown it finds the level being played, its route (the
-// level's "Waypoints") and start, and flies its camera from the start to the finish a little above the
-// road, looking `lookAhead` metres ahead (so the flight ends looking at the finish), then shows the
-// start area until the introduction's length is over.
+// level's "Waypoints") and start. Its camera flies the first stretch of the route backwards, from
+// its far end to a point in front of the waiting vehicle, a little above the road and looking the way
+// it flies (so the player sees what comes first, then the vehicle); then it comes round the vehicle
+// to the chase camera's place behind it. The stretch is as long as the flight covers at
+// `stretchSpeed`, within the route.
 class LevelFlyOver : public Behaviour {
 public:
     int level = -1;            // the level it introduces; -1: the current level
     Ref<engine::Camera> Cam;   // a child camera; the chase camera rig is hidden meanwhile
+    static constexpr float kMinStretch = 120, kMaxStretch = 700;   // metres of route flown
     float height = 9;          // metres above the route
     float lookAhead = 32;      // metres along the route to the point looked at
+    float stretchSpeed = 14;   // mean speed of the flight, metres a second
+    float frontDistance = 18;  // where the flight ends: metres along the route from the start
+    float chaseDistance = 8, chaseHeight = 3.2f;   // where the closing shot ends, behind the vehicle
     Ref<GameObject> TitleBox;  // shared level title shown during the first seconds
     Ref<Text> Title;
     float titleSeconds = 3.5f;
@@ -120,6 +126,8 @@ public:
     // The camera's pose `t` seconds into an introduction of `total` seconds over `route`, whose start
     // area is `start` facing `startForward`.
     CameraPose pose(float t, float total, const FlyOverRoute& route, Vec3 start, Vec3 startForward) const;
+    // Metres of a route of `routeLength` that a flight of `flight` seconds covers.
+    float stretchLength(float flight, float routeLength) const;
     const FlyOverRoute& route() const { return route_; }
     float elapsed() const { return elapsed_; }
     float total() const { return total_; }

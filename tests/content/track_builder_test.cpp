@@ -327,3 +327,57 @@ TEST_F(Builder, EachLookDressesItsLevelsWithTheWorldsLook) {
     EXPECT_THROW(addWorldLook(*holder, "moon"), std::invalid_argument);
     for (const std::string& name : worldLookNames()) EXPECT_NO_THROW(addWorldLook(*holder, name)) << name;
 }
+
+namespace {
+
+// The top face of a road slab: its centre line's two ends.
+std::pair<Vec3, Vec3> topEnds(const GameObject& g) {
+    const Transform& t = g.transform();
+    const Vec3 f = t.forward(), up = t.up();
+    const Vec3 top = t.position() + up * (t.localScale().y * 0.5f);
+    return {top - f * (t.localScale().z * 0.5f), top + f * (t.localScale().z * 0.5f)};
+}
+
+// Road slabs that run straight on meet end to end (overlapping, their coplanar tops would fight in the
+// depth buffer); where the road turns or tilts they still overlap to close the joint.
+TEST_F(Builder, StraightJointsMeetEndToEndAndBendsOverlap) {
+    GameObject* level = build(R"(
+mode 2 look jungle
+level 21 time=90 reward=100
+  start
+  straight 120
+  curve left 40 60
+  ramp up 40 6
+  finish
+end
+)");
+    ASSERT_NE(level, nullptr);
+    std::vector<GameObject*> slabs;
+    level->visit([&](GameObject& g) {
+        const std::string& n = g.name();
+        if (n.rfind("Road ", 0) == 0 || n.rfind("Curve ", 0) == 0 || n.rfind("Ramp ", 0) == 0 || n.rfind("Start ", 0) == 0)
+            slabs.push_back(&g);
+        return false;
+    });
+    ASSERT_GT(slabs.size(), 6u);
+    int straightJoints = 0, bentJoints = 0;
+    for (size_t i = 1; i < slabs.size(); ++i) {
+        const auto [a0, b0] = topEnds(*slabs[i - 1]);
+        const auto [a1, b1] = topEnds(*slabs[i]);
+        const bool straightOn = glm::dot(slabs[i - 1]->transform().forward(), slabs[i]->transform().forward()) > 0.99999f &&
+                                glm::dot(slabs[i - 1]->transform().up(), slabs[i]->transform().up()) > 0.99999f;
+        const float overlap = glm::dot(b0 - a1, slabs[i]->transform().forward());
+        SCOPED_TRACE(slabs[i - 1]->name() + " -> " + slabs[i]->name());
+        if (straightOn) {
+            ++straightJoints;
+            EXPECT_NEAR(overlap, 0.0f, 1e-3f) << "end to end";
+        } else {
+            ++bentJoints;
+            EXPECT_GT(overlap, 0.1f) << "overlapping";
+        }
+    }
+    EXPECT_GT(straightJoints, 1);
+    EXPECT_GT(bentJoints, 1);
+}
+
+} // namespace

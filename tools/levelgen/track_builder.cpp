@@ -101,6 +101,7 @@ struct Piece {
     float width;
     GameObject* obj;
     float s0 = 0;       // distance along the route where it starts
+    float extB = 0;     // how far its slab reaches past b (to close the joint with the next piece)
 };
 
 // The pose of a slab whose top surface runs from a to b.
@@ -190,6 +191,22 @@ private:
         return g;
     }
 
+    // A deck beside the road for a prop that stands off its edge: from `from` to `to` metres out from
+    // the centre line on `side`, `back` to `ahead` metres along the course, its top level with the
+    // road at `roadPoint`, so nothing beside an elevated road stands on air. Where the world has
+    // supports, one carries it down to the ground.
+    void footing(const Vec3& roadPoint, float side, float from, float to, float back, float ahead) {
+        if (to <= from) return;
+        const Vec3 f = dirOf(yaw_), r = rightOf(yaw_);
+        const Vec3 top = roadPoint + r * (side * (from + to) * 0.5f) + f * ((ahead - back) * 0.5f);
+        const std::string& mat = look_.pillar.empty() ? look_.rail : look_.pillar;
+        slab("Footing", scenery_, top - Vec3(0, kThickness * 0.5f, 0), yawRot(yaw_), Vec3(to - from, kThickness, ahead + back), mat, true);
+        const float h = top.y - kThickness;
+        if (!look_.pillar.empty() && !look_.ground.empty() && h > 1.0f)
+            slab("Pillar", scenery_, Vec3(top.x, h * 0.5f, top.z), Quat(1, 0, 0, 0), Vec3(std::min(1.2f, to - from), h, 1.2f),
+                 look_.pillar, false, look_.name == "jungle" ? "cylinder" : "box");
+    }
+
     [[noreturn]] void fail(const std::string& what) const { throw DescriptionError(cur_ ? cur_->loc : desc_.loc, what); }
 
     // ---- the course ----------------------------------------------------------------------------
@@ -201,9 +218,29 @@ private:
             fail(kind + " goes down to " + std::to_string(int(std::min(a.y, b.y))) + " m; the course stays above " +
                  std::to_string(int(kMinHeight)) + " m");
         SlabPose s = slabPose(a, b, roll);
-        GameObject* g = slab(kind + " " + std::to_string(pieces_.size()), parent ? parent : ramps_, s.centre, s.rot,
-                             Vec3(width, kThickness, s.length + overlap), mat, true);
-        pieces_.push_back({a, b, s.up, width, g, length_});
+        // Pieces overlap a little at their joints to close the wedge where the road changes
+        // direction. Where one runs straight on from the other in the same plane the overlap only
+        // makes two coplanar tops fight in the depth buffer (a flickering band across the road), so
+        // there the two meet end to end.
+        float extA = overlap * 0.5f;
+        if (!pieces_.empty()) {
+            Piece& prev = pieces_.back();
+            const Vec3 d0 = prev.b - prev.a;
+            if (prev.obj && glm::length(prev.b - a) < 1e-3f && glm::length(d0) > 1e-3f &&
+                glm::dot(glm::normalize(d0), s.forward) > 0.99999f && glm::dot(prev.up, s.up) > 0.99999f) {
+                Transform& t = prev.obj->transform();
+                t.setPosition(t.position() - glm::normalize(d0) * (prev.extB * 0.5f));
+                Vec3 sc = t.localScale();
+                sc.z -= prev.extB;
+                t.setLocalScale(sc);
+                prev.extB = 0;
+                extA = 0;
+            }
+        }
+        const float extB = overlap * 0.5f;
+        GameObject* g = slab(kind + " " + std::to_string(pieces_.size()), parent ? parent : ramps_,
+                             s.centre + s.forward * ((extB - extA) * 0.5f), s.rot, Vec3(width, kThickness, s.length + extA + extB), mat, true);
+        pieces_.push_back({a, b, s.up, width, g, length_, extB});
         zoneAdd(a, b, width);
         length_ += glm::length(b - a);
         return pieces_.back();
@@ -410,9 +447,15 @@ private:
         const Vec3 b = p_;
         // Towers and cables: scenery, no colliders.
         const Vec3 r = rightOf(yaw_) * (width_ * 0.5f + 0.6f);
+        // They rise from the ground where the world has one; in the floating world each stands on a
+        // footing at the deck's side.
+        const bool grounded = !look_.ground.empty();
         for (const Vec3& e : {a, b}) {
             for (float s : {-1.0f, 1.0f}) {
-                slab("Tower", scenery_, e + r * s + Vec3(0, 7, 0), yawRot(yaw_), Vec3(1.2f, 14, 1.2f), look_.pillar.empty() ? look_.rail : look_.pillar, false);
+                const float bottom = grounded ? 0.0f : e.y, top = e.y + 14.0f;
+                slab("Tower", scenery_, Vec3(e.x, 0, e.z) + r * s + Vec3(0, (bottom + top) * 0.5f, 0), yawRot(yaw_),
+                     Vec3(1.2f, top - bottom, 1.2f), look_.pillar.empty() ? look_.rail : look_.pillar, false);
+                if (!grounded) footing(e, s, width_ * 0.5f, width_ * 0.5f + 1.4f, 0.8f, 0.8f);
             }
         }
         for (float s : {-1.0f, 1.0f}) {
@@ -599,6 +642,9 @@ private:
             slab("BayLine", trig, bay + r * (sd * bayW * 0.5f) + Vec3(0, 0.03f, 0), q, Vec3(0.25f, 0.06f, bayL), paint, false);
         slab("BayLine", trig, bay - f * (bayL * 0.5f) + Vec3(0, 0.03f, 0), q, Vec3(bayW, 0.06f, 0.25f), paint, false);
         slab("BayFloor", trig, bay + Vec3(0, 0.02f, 0), q, Vec3(bayW - 0.3f, 0.03f, bayL - 0.3f), "Colors/1a6ad0", false);
+        // The wall and the sign stand on a kerb just past the lot's end.
+        slab("LotEnd", scenery_, p_ + f * 1.15f - Vec3(0, kThickness * 0.5f, 0), q, Vec3(width_, kThickness, 1.7f),
+             look_.pillar.empty() ? look_.rail : look_.pillar, true);
         slab("ParkingWall", root_, p_ + f * 1.0f + Vec3(0, 0.8f, 0), q, Vec3(width_, 1.6f, 0.8f), look_.accent, true);
         slab("ParkingSign", scenery_, p_ + f * 1.5f + Vec3(0, 3.2f, 0), q, Vec3(2.4f, 2.4f, 0.2f), "Colors/1a6ad0", false);
         slab("ParkingSignP", scenery_, p_ + f * 1.35f + Vec3(0, 3.2f, 0), q, Vec3(0.5f, 1.8f, 0.05f), "Colors/ffffff", false);
@@ -624,8 +670,13 @@ private:
             return;
         }
         // The gate: two posts and a chequered banner.
-        const Vec3 r = rightOf(yaw_) * (width_ * 0.8f + 0.8f);
-        for (float s : {-1.0f, 1.0f}) slab("Post", fin, spot + r * s + Vec3(0, 4, 0), yawRot(yaw_), Vec3(1, 8, 1), look_.accent, false);
+        const float out = width_ * 0.8f + 0.8f;
+        const Vec3 r = rightOf(yaw_) * out;
+        const float under = pieces_.empty() ? width_ * 0.5f : pieces_.back().width * 0.5f;
+        for (float s : {-1.0f, 1.0f}) {
+            slab("Post", fin, spot + r * s + Vec3(0, 4, 0), yawRot(yaw_), Vec3(1, 8, 1), look_.accent, false);
+            footing(spot, s, under, out + 0.8f, 0.8f, 0.8f);
+        }
         slab("Banner", fin, spot + Vec3(0, 8.5f, 0), yawRot(yaw_), Vec3(width_ * 1.6f + 3, 1.6f, 0.4f), "Materials/Finish", false);
     }
 
@@ -634,6 +685,13 @@ private:
                                     Vec3(width_ + 2, 5, 3));
         at("SpawnPoint", cp, p_ + Vec3(0, 1.0f, 0), yawRot(yaw_));
         slab("Arch", cp, p_ + Vec3(0, 6, 0), yawRot(yaw_), Vec3(width_ + 2, 0.6f, 0.6f), "Materials/Checkpoint", false);
+        // The arch stands on two posts just off the road's edges.
+        const float out = width_ * 0.5f + 0.7f;
+        for (float s : {-1.0f, 1.0f}) {
+            slab("Post", scenery_, p_ + rightOf(yaw_) * (s * out) + Vec3(0, 2.85f, 0), yawRot(yaw_), Vec3(0.5f, 5.7f, 0.5f),
+                 "Materials/Checkpoint", false);
+            footing(p_, s, width_ * 0.5f, out + 0.6f, 0.6f, 0.6f);
+        }
         attachItem(*cp, "checkpoint");
     }
 
@@ -705,9 +763,11 @@ private:
         // A stack of boards beside the road, blown apart by a trigger on the road.
         const Vec3 r = rightOf(yaw_);
         const Vec3 base = p_ + r * (width_ * 0.5f + 3.0f);
+        footing(p_, 1, width_ * 0.5f, width_ * 0.5f + 5.0f, 2.0f, 2.0f);
         GameObject* stack = at("Boards " + std::to_string(boardSets_), items_, base, yawRot(yaw_));
+        // Each board rests on the one below, the lowest on the footing.
         for (int i = 0; i < n; ++i) {
-            GameObject* b = slab("Board", stack, base + Vec3(0, 0.3f + 0.55f * float(i), 0), yawRot(yaw_ + float(i % 2) * 90.0f),
+            GameObject* b = slab("Board", stack, base + Vec3(0, 0.25f + 0.5f * float(i), 0), yawRot(yaw_ + float(i % 2) * 90.0f),
                                  Vec3(3.0f, 0.5f, 0.8f), "Materials/Wood", true);
             b->setTag("Board");
         }
@@ -725,7 +785,9 @@ private:
 
     void signal() {
         GameObject* s = at("SignalLights", items_, p_ + rightOf(yaw_) * (width_ * 0.5f + 1.5f) + Vec3(0, 3, 0), yawRot(yaw_));
-        slab("Pole", scenery_, p_ + rightOf(yaw_) * (width_ * 0.5f + 1.5f) + Vec3(0, 1, 0), yawRot(yaw_), Vec3(0.3f, 4, 0.3f), "Colors/30343c", false);
+        // The pole carries the four lamps up to the top one.
+        slab("Pole", scenery_, p_ + rightOf(yaw_) * (width_ * 0.5f + 1.5f) + Vec3(0, 2.8f, 0), yawRot(yaw_), Vec3(0.3f, 5.6f, 0.3f), "Colors/30343c", false);
+        footing(p_, 1, width_ * 0.5f, width_ * 0.5f + 2.5f, 0.8f, 0.8f);
         for (int i = 0; i < 4; ++i) {
             GameObject* lamp = slab("Lamp " + std::to_string(i), s, p_ + rightOf(yaw_) * (width_ * 0.5f + 1.5f) + Vec3(0, 3.2f + 0.7f * float(i), 0),
                                     yawRot(yaw_), Vec3(0.6f), "Glow/ff2a1a", false, "sphere");
@@ -739,6 +801,8 @@ private:
     void spinner() {
         const Vec3 pos = p_ + rightOf(yaw_) * (width_ * 0.5f + 8.0f) + Vec3(0, 6, 0);
         GameObject* fan = at("Spinner", scenery_, pos, yawRot(yaw_));
+        slab("Mast", scenery_, pos - Vec3(0, 3.0f, 0), yawRot(yaw_), Vec3(0.7f, 6.0f, 0.7f), look_.rail, false, "cylinder");
+        footing(p_, 1, width_ * 0.5f, width_ * 0.5f + 9.5f, 1.2f, 1.2f);
         for (int k = 0; k < 3; ++k)
             slab("Blade", fan, pos, yawRot(yaw_ + 60.0f * float(k)), Vec3(12, 0.5f, 1.2f), look_.accent, false);
         attachItem(*fan, "spin", {{"Rotation2", "var", Value(0.3)}});
@@ -941,6 +1005,8 @@ private:
         const Vec3 base = p_ + r * (width_ * 0.5f + 4.0f);
         GameObject* g = at("BallGun " + std::to_string(guns_++), items_, base + Vec3(0, 3, 0), yawRot(yaw_ - 90));
         slab("Tower", g, base + Vec3(0, 1.5f, 0), yawRot(yaw_), Vec3(2.5f, 3, 2.5f), look_.rail, false);
+        // The tower and the chutes' upper ends stand on one deck beside the road.
+        footing(p_, 1, width_ * 0.5f, width_ * 0.5f + 5.75f, 2.0f, 7.5f + 5.0f * float(templates - 1));
         GameObject* barrel = slab("Barrel", g, base + Vec3(0, 3.4f, 0) - r * 1.5f, yawRot(yaw_ + 90), Vec3(0.9f, 0.9f, 3), look_.accent, false, "cylinder");
         auto* anim = g->addComponent<Animator>();
         {
@@ -974,6 +1040,9 @@ private:
             const Vec3 hi = along + r * (width_ * 0.5f + 3.0f) + Vec3(0, 2.2f, 0), lo = along + r * (width_ * 0.5f - 0.3f);
             const SlabPose chute = slabPose(hi, lo, 0);
             slab("Chute " + std::to_string(i), g, chute.centre, chute.rot, Vec3(1.8f, kThickness, chute.length), look_.rail, true);
+            // A leg under the chute's upper end; the lower end rests on the road's edge.
+            const float legH = hi.y - kThickness * 0.5f - p_.y;
+            slab("Leg " + std::to_string(i), scenery_, Vec3(hi.x, p_.y + legH * 0.5f, hi.z), yawRot(yaw_), Vec3(0.4f, legH, 0.4f), look_.rail, false);
             const Vec3 at3 = hi + chute.up * 0.9f;
             GameObject* b = slab("Ball " + std::to_string(i), g, at3, Quat(1, 0, 0, 0), Vec3(1.2f), paints[i], false, "sphere");
             b->setTag("balls");
@@ -1102,8 +1171,10 @@ private:
         const Vec3 base = p_;
         GameObject* g = at("Logo " + std::to_string(logos_), items_, base, q);
         const float half = width_ * 0.5f + 1.2f;
-        for (float side : {-1.0f, 1.0f})
+        for (float side : {-1.0f, 1.0f}) {
             slab("Post", g, base + r * (side * half) + up * 6.5f, q, Vec3(0.8f, 13, 0.8f), look_.rail, false);
+            footing(base, side, width_ * 0.5f, half + 0.8f, 0.8f, 0.8f);
+        }
         slab("Beam", g, base + up * 13.2f, q, Vec3(half * 2 + 0.8f, 0.7f, 0.7f), look_.rail, false);
         for (float side : {-1.0f, 1.0f})
             slab("Lamp", g, base + r * (side * half) + up * 13.9f, q, Vec3(0.9f), "Glow/ffd23a", false, "sphere");
@@ -1395,7 +1466,7 @@ private:
                 } else if (L == "stunt") {
                     slab("Stand " + id, scenery_, Vec3(q.x, 6, q.z), yawRot(std::atan2(r.x, r.z) * kRad2Deg), Vec3(24, 12, 8),
                          k % 2 ? look_.accent : look_.accent2, false, "wedge");
-                    slab("Flag " + id, scenery_, Vec3(q.x, m.y + 6, q.z), Quat(1, 0, 0, 0), Vec3(0.4f, m.y + 12, 0.4f), "Colors/f4f4f4", false);
+                    slab("Flag " + id, scenery_, Vec3(q.x, (m.y + 12) * 0.5f, q.z), Quat(1, 0, 0, 0), Vec3(0.4f, m.y + 12, 0.4f), "Colors/f4f4f4", false);
                 } else {   // scifi: floating neon rings and beacons
                     const Vec3 at(q.x, m.y + rnd(-25, 25), q.z);
                     slab("Beacon " + id, scenery_, at, quatFromEuler(Vec3(rnd(0, 360), rnd(0, 360), 0)), Vec3(rnd(3, 7)),

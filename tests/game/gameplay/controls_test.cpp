@@ -299,6 +299,11 @@ TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
     ASSERT_EQ(game::PropeGenerationScript::instance.get(), gate);
     ms()->generateProper();   // gate closed
     EXPECT_EQ(copies(), "");
+    // The road ahead, its top level with the vehicle's base (the spot is 0.4 m above it).
+    const Vec3 spot = car->transform().find("boxPosition")->position();
+    GameObject* road = GameObject::create("Road");
+    road->transform().setPosition(spot - Vec3(0, 0.9f, 0));
+    road->addComponent<BoxCollider>()->setSize(Vec3(12, 1, 60));
     for (int i = 0; i < 4; ++i) {
         gate->canPropeGenerate = true;
         ms()->generateProper();
@@ -307,10 +312,11 @@ TEST_F(ControlsTest, PropsCycleTemplatesOnlyThroughOpenGate) {
     frames(1);
     EXPECT_EQ(copies(), "ABCA");
 
-    // The placement is the vehicle's "boxPosition".
+    // Each stands on the road under the vehicle's "boxPosition" (a template without a "Whole" part
+    // counts as a metre high).
     for (GameObject* g : GameObject::allObjects())
         if (g->activeInHierarchy() && g->name() == "CrateA") {
-            EXPECT_LT(glm::length(g->transform().position() - car->transform().find("boxPosition")->position()), 1e-3f);
+            EXPECT_LT(glm::length(g->transform().position() - (spot - Vec3(0, 0.4f, 0) + Vec3(0, 0.5f, 0))), 1e-3f);
         }
 
     // Owed while airborne: the next contact with the ramp places it.

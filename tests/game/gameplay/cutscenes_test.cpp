@@ -405,10 +405,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the fly-over's path ----
 
-TEST_F(CutscenesTest, FlyOverReachesTheFinishWithinItsLengthThenShowsTheStart) {
-    const std::vector<Vec3> pts = {{0, 0, 0}, {0, 0, 0}, {0, 5, 120}, {80, 10, 160}, {80, 0, 300}};
+TEST_F(CutscenesTest, FlyOverFliesTheFirstStretchBackToTheVehicleAndEndsBehindIt) {
+    const std::vector<Vec3> pts = {{0, 0, 0}, {0, 0, 0}, {0, 5, 120}, {80, 10, 160}, {80, 0, 300}, {80, 0, 900}};
     const game::FlyOverRoute route(pts);
-    ASSERT_EQ(route.points().size(), 4u) << "the repeated start point is dropped";
+    ASSERT_EQ(route.points().size(), 5u) << "the repeated start point is dropped";
     float length = 0;
     for (size_t i = 1; i < pts.size(); ++i) length += glm::length(pts[i] - pts[i - 1]);
     EXPECT_NEAR(route.length(), length, 1e-3f);
@@ -416,43 +416,49 @@ TEST_F(CutscenesTest, FlyOverReachesTheFinishWithinItsLengthThenShowsTheStart) {
     EXPECT_EQ(route.at(1e6f), pts.back());
 
     auto* fly = make<LevelFlyOver>("FlyOver");
-    const float total = 21.8f;
-    const auto timing = game::FlyOverTiming::of(total);
-    EXPECT_FLOAT_EQ(timing.flight + timing.closing, total);
-    EXPECT_GT(timing.closing, 0);
-    EXPECT_GT(timing.flight, 3 * timing.closing) << "most of it is the flight";
-    EXPECT_FLOAT_EQ(game::flyOverProgress(timing.flight, timing.flight), 1);
-
     const Vec3 start = pts[0], forward(0, 0, 1), up(0, 1, 0);
-    const auto first = fly->pose(0, total, route, start, forward);
-    EXPECT_LT(glm::length(first.position - (start + up * fly->height)), 1e-3f);
-    EXPECT_LT(first.target.y, first.position.y) << "looks a little down";
-    EXPECT_GT(first.target.z, first.position.z) << "looks ahead";
+    // Each level's length (the shortest, a middling one, the longest) over this route, and the
+    // shortest over a route shorter than its flight would cover.
+    struct Case {
+        float total;
+        float routeEnd;   // metres of the route used
+    };
+    for (const Case c : {Case{13.6f, 1e9f}, Case{21.8f, 1e9f}, Case{57, 1e9f}, Case{13.6f, 60}}) {
+        SCOPED_TRACE(c.total);
+        std::vector<Vec3> cut;
+        for (float d = 0; d <= std::min(c.routeEnd, route.length()); d += 5) cut.push_back(route.at(d));
+        const game::FlyOverRoute r(cut);
+        const auto timing = game::FlyOverTiming::of(c.total);
+        EXPECT_FLOAT_EQ(timing.flight + timing.closing, c.total);
+        EXPECT_GT(timing.flight, 3 * timing.closing) << "most of it is the flight";
+        const float stretch = fly->stretchLength(timing.flight, r.length());
+        EXPECT_LE(stretch, r.length()) << "never beyond the route";
+        EXPECT_LT(stretch, 0.8f * route.length()) << "the first stretch, not the whole level";
 
-    // Frame by frame the camera moves forward smoothly: never back, never faster than the eased
-    // peak speed (pi/2 times the mean), and it is just before the finish as the flight ends.
-    float lastProgress = 0;
-    Vec3 last = first.position;
-    const float dt = 1.0f / 60, peak = 1.6f * route.length() / timing.flight;
-    for (float t = dt; t < timing.flight; t += dt) {
-        const float p = game::flyOverProgress(t, timing.flight);
-        EXPECT_GE(p, lastProgress);
-        lastProgress = p;
-        const Vec3 now = fly->pose(t, total, route, start, forward).position;
-        ASSERT_LE(glm::length(now - last), peak * dt + 1e-3f) << "at " << t;
-        last = now;
-    }
-    const auto end = fly->pose(timing.flight - 1e-4f, total, route, start, forward);
-    EXPECT_LT(glm::length(end.target - (pts.back() + up)), 0.05f) << "the flight ends looking at the finish";
-    EXPECT_LT(glm::length(last - (route.at(route.length() - fly->lookAhead) + up * fly->height)), 0.05f);
+        // It begins over the far end of the stretch, looking back along the road.
+        const auto first = fly->pose(0, c.total, r, start, forward);
+        EXPECT_LT(glm::length(first.position - (r.at(stretch) + up * fly->height)), 1e-3f);
+        EXPECT_LT(first.target.y, first.position.y) << "looks a little down";
 
-    // The closing shot frames the start area until the introduction's end.
-    for (float t : {timing.flight + 0.01f, total - 0.01f}) {
-        const auto p = fly->pose(t, total, route, start, forward);
-        EXPECT_LT(glm::length(p.target - (start + up)), 1e-3f);
-        EXPECT_LT(glm::length(p.position - start), 25.0f);
-        EXPECT_GT(p.position.y, start.y + 1.5f);
+        // Frame by frame it moves smoothly (no cut between the flight and the closing shot) and
+        // comes ever nearer the vehicle along the road.
+        const float dt = 1.0f / 60, peak = 1.6f * std::max(stretch / timing.flight, fly->frontDistance * 3.2f / timing.closing);
+        Vec3 last = first.position;
+        for (float t = dt; t <= c.total; t += dt) {
+            const auto p = fly->pose(t, c.total, r, start, forward);
+            ASSERT_LE(glm::length(p.position - last), peak * dt + 1e-3f) << "at " << t;
+            ASSERT_GT(p.position.y, start.y + 2.0f) << "above the road at " << t;
+            last = p.position;
+        }
+        // It ends behind the vehicle, near it, looking on along the road.
+        const auto end = fly->pose(c.total, c.total, r, start, forward);
+        EXPECT_LT(glm::dot(end.position - start, forward), -fly->chaseDistance + 0.1f);
+        EXPECT_NEAR(end.position.y - start.y, fly->chaseHeight, 1e-3f);
+        EXPECT_GT(glm::dot(end.target - end.position, forward), 0) << "looks ahead";
     }
+    // A longer introduction flies a longer stretch of the same route.
+    EXPECT_GT(fly->stretchLength(game::FlyOverTiming::of(57).flight, route.length()),
+              fly->stretchLength(game::FlyOverTiming::of(21.8f).flight, route.length()));
 }
 
 } // namespace

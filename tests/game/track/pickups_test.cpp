@@ -165,14 +165,29 @@ TEST_F(Pickups, APropOwedInTheAirIsPlacedAtTheNextTouchDown) {
     EXPECT_TRUE(gate->propeFlag) << "a prop is owed";
     EXPECT_EQ(countProps(), 0) << "nothing appears in the air";
 
+    // A touch-down with nothing under the spot ahead (the car lands just before a gap): the prop
+    // stays owed rather than hang in the air.
+    const Vec3 spot = car->transform().find("boxPosition")->position();
+    seconds(0.15f);
+    gate->onTriggerEnter(*ramp->getComponent<Collider>());
+    EXPECT_TRUE(gate->propeFlag) << "still owed";
+    EXPECT_EQ(countProps(), 0);
+    gate->onTriggerExit(*ramp->getComponent<Collider>());
+
+    // The road ahead, its top level with the vehicle's base.
+    GameObject* road = GameObject::create("Road");
+    road->transform().setPosition(spot - Vec3(0, 0.9f, 0));
+    road->addComponent<BoxCollider>()->setSize(Vec3(12, 1, 60));
     seconds(0.15f);
     gate->onTriggerEnter(*ramp->getComponent<Collider>());
     EXPECT_FALSE(gate->propeFlag);
     ASSERT_EQ(countProps(), 1) << "placed at the touch-down";
-    const Vec3 spot = car->transform().find("boxPosition")->position();
     for (GameObject* g : GameObject::allObjects()) {
         if (g != tmpl && g->name().starts_with("Prop") && g->name() != "PropGate") {
-            EXPECT_LT(glm::length(g->transform().position() - spot), 1e-3f) << "at the vehicle's boxPosition";
+            // Under where the spot is now (the car has settled a little meanwhile), on the road's top.
+            const Vec3 now = car->transform().find("boxPosition")->position();
+            const Vec3 onRoad(now.x, spot.y - 0.4f + 0.5f, now.z);
+            EXPECT_LT(glm::length(g->transform().position() - onRoad), 1e-3f) << "standing on the road under boxPosition";
         }
     }
 
