@@ -103,9 +103,10 @@ if [ ${#drives[@]} -gt 0 ]; then
       if [ -z "$line" ]; then printf "%-16s %-5s no figures\n" "$name" "$style"; status=1; continue; fi
       fig() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$line"; }
       fps[$style]=$(fig fps)
-      printf "%-16s %-5s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB %s\n" "$name" "$style" \
-        "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)" \
-        "$(over "$(fig peakRssMB)")"
+      # At the end of the run: the process's own memory against the (shared) libraries', and Pss.
+      printf "%-16s %-5s fps %-7s p50 %-7s ms  p99 %-7s ms  draw calls %-5s triangles %-9s peak %s MB %s (end: own %s, files %s, pss %s MB)\n" \
+        "$name" "$style" "$(fig fps)" "$(fig p50ms)" "$(fig p99ms)" "$(fig drawcalls)" "$(fig triangles)" "$(fig peakRssMB)" \
+        "$(over "$(fig peakRssMB)")" "$(fig ownMB)" "$(fig filesMB)" "$(fig pssMB)"
     done
     if [ -n "${fps[full]:-}" ] && [ -n "${fps[flat]:-}" ]; then
       awk -v a="${fps[full]}" -v b="${fps[flat]}" -v n="$name" \

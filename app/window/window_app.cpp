@@ -643,11 +643,15 @@ int WindowApp::runBenchmark() {
     car = playerVehicle();
     const double driven = car ? double(glm::length(car->transform().position() - from)) : 0.0;
     const RenderCounters& c = p.renderer.counters();
+    // Where the resident set is at the end: the process's own memory against the shared libraries'.
+    desktop::ResidentSplit split;
+    desktop::readResidentSplit("/proc/self/smaps_rollup", split);
     std::printf("window-bench what=%s driver=%s frames=%d seconds=%.3f fps=%.1f p50ms=%.3f p99ms=%.3f drawcalls=%d "
-                "objects=%d triangles=%lld peakRssMB=%.1f drivenM=%.1f\n",
+                "objects=%d triangles=%lld peakRssMB=%.1f drivenM=%.1f ownMB=%.1f filesMB=%.1f pssMB=%.1f\n",
                 what.c_str(), p.window.videoDriver().c_str(), frames, seconds, seconds > 0 ? frames / seconds : 0.0,
                 p.stats.p50Ms(), p.stats.p99Ms(), c.drawCalls, c.objects, (long long)c.triangles,
-                double(desktop::peakResidentKB()) / 1024.0, driven);
+                double(desktop::peakResidentKB()) / 1024.0, driven, double(split.anonymous) / 1024.0,
+                double(split.files()) / 1024.0, double(split.proportional) / 1024.0);
     std::fflush(stdout);
     return 0;
 }

@@ -4,6 +4,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time_state.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 GameObject* Scene::findPath(std::string_view path) const {
@@ -183,6 +187,11 @@ void EngineImpl::switchTo(std::unique_ptr<Scene> next) {
     for (GameObject* g : newRoots) g->refreshActive();
     auto listeners = sceneListeners;
     for (auto& [id, fn] : listeners) fn(*active);
+#if defined(__GLIBC__)
+    // The old scene's objects and the new one's parsed text are freed now, in holes all over the heap
+    // that glibc keeps resident; hand those pages back rather than carry them through the level.
+    malloc_trim(0);
+#endif
 }
 
 } // namespace engine

@@ -43,6 +43,10 @@ TEST(WindowBench, BenchFramesMeasuresABotDrivenRun) {
     EXPECT_GT(figure("p99ms"), 0);
     EXPECT_GT(figure("triangles"), 0);
     EXPECT_GT(figure("peakRssMB"), 0);
+    // The split of the resident set: own memory and mapped files, neither beyond the peak.
+    EXPECT_GT(figure("ownMB"), 0) << line;
+    EXPECT_GT(figure("filesMB"), 0) << line;
+    EXPECT_LE(figure("ownMB") + figure("filesMB"), figure("peakRssMB") + 0.1) << line;
     EXPECT_GT(figure("drivenM"), 1.0) << line;   // the bot has the wheel
     EXPECT_FALSE(std::filesystem::exists(home.file("xdg/skyramp/prefs.db")));
 

@@ -50,6 +50,37 @@ TEST(MemInfo, ReadsTotalAndAvailable) {
     EXPECT_GT(peakResidentKB(), 1000);
 }
 
+TEST(MemInfo, SplitsTheResidentSetIntoOwnMemoryAndMappedFiles) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long rss, pss, anon;
+    };
+    const Case cases[] = {
+        {"563299ccc000-7fffe509d000 ---p 00000000 00:00 0   [rollup]\nRss:  153600 kB\nPss:   86000 kB\n"
+         "Pss_Anon:  60000 kB\nShared_Clean: 70000 kB\nAnonymous:  61440 kB\nAnonHugePages: 0 kB\n",
+         true, 153600, 86000, 61440},
+        {"Rss: 100 kB\nPss: 50 kB\n", false, 0, 0, 0},              // no Anonymous line
+        {"Rss: 100 kB\nPss: 50 kB\nAnonymous: 200 kB\n", false, 0, 0, 0},   // more own than resident
+        {"Rss: many\nPss: 50 kB\nAnonymous: 20 kB\n", false, 0, 0, 0},
+    };
+    TempDir dir("rollup");
+    for (const Case& c : cases) {
+        window_test::writeFile(dir.file("smaps_rollup"), c.text);
+        ResidentSplit r;
+        EXPECT_EQ(readResidentSplit(dir.file("smaps_rollup"), r), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(r.resident, c.rss);
+        EXPECT_EQ(r.proportional, c.pss);
+        EXPECT_EQ(r.anonymous, c.anon);
+        EXPECT_EQ(r.files(), c.rss - c.anon);
+    }
+    ResidentSplit self;
+    ASSERT_TRUE(readResidentSplit("/proc/self/smaps_rollup", self));
+    EXPECT_GT(self.anonymous, 0);
+    EXPECT_LE(self.proportional, self.resident);
+}
+
 namespace {
 
 // A stand-in for xdg-open that writes each argument it got on its own line.

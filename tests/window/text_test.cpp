@@ -49,6 +49,19 @@ TEST_F(TextRaster, GlyphsScaleWithTheSize) {
     EXPECT_GT(inked(big, 0), 3 * inked(small, 0));
 }
 
+TEST_F(TextRaster, ASizeDrawnAgainAfterOthersLooksTheSame) {
+    // Each weight is one face resized on demand: a size must not keep the metrics or glyphs of the last.
+    const TextCoverage first = raster(key("Ag 12", 24));
+    raster(key("Ag 12", 64));
+    TextKey bold = key("Ag 12", 30);
+    bold.bold = true;
+    raster(bold);
+    const TextCoverage again = raster(key("Ag 12", 24));
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.height, first.height);
+    EXPECT_EQ(again.pixels, first.pixels);
+}
+
 TEST_F(TextRaster, Utf8TextIsLaidOut) {
     // Accented letters and the euro sign are in DejaVu Sans; each is a glyph, not a missing box pair.
     const TextCoverage plain = raster(key("Ete", 32)), accented = raster(key("Été €", 32));

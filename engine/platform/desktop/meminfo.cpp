@@ -48,4 +48,19 @@ long peakResidentKB() {
     return 0;
 }
 
+bool readResidentSplit(const std::string& path, ResidentSplit& out) {
+    std::ifstream in(path);
+    std::string line;
+    long rss = -1, pss = -1, anon = -1;
+    while (std::getline(in, line)) {
+        long kb = 0;
+        if (field(line, "Rss:", kb)) rss = kb;
+        else if (field(line, "Pss:", kb)) pss = kb;
+        else if (field(line, "Anonymous:", kb)) anon = kb;
+    }
+    if (rss < 0 || pss < 0 || anon < 0 || anon > rss) return false;
+    out = {rss, pss, anon};
+    return true;
+}
+
 } // namespace engine::desktop

@@ -207,13 +207,17 @@ void GpuTexture::ensure(GLenum target) {
     target_ = target;
 }
 
-void GpuTexture::upload2d(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap) {
+void GpuTexture::upload2d(int width, int height, const uint8_t* texels, TextureFilter filter, TextureWrap wrap,
+                          Texels format) {
     ensure(GL_TEXTURE_2D);
     width_ = width;
     height_ = height;
+    const bool rg = format == Texels::RG8;
+    bytesPerTexel_ = rg ? 2 : 4;
     gl.BindTexture(GL_TEXTURE_2D, id_);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, rg ? GL_RG8 : GL_RGBA8, width, height, 0, rg ? GL_RG : GL_RGBA, GL_UNSIGNED_BYTE,
+                  texels);
     const GLint w = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);

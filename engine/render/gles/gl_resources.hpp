@@ -101,19 +101,23 @@ public:
     GpuTexture(const GpuTexture&) = delete;
     GpuTexture& operator=(const GpuTexture&) = delete;
 
-    // RGBA8, rows in the order given: row 0 is where v = 0 samples. Mipmaps are built for Trilinear.
-    void upload2d(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap);
+    // Rows in the order given: row 0 is where v = 0 samples. Mipmaps are built for Trilinear. RG8 keeps
+    // two bytes a texel (blue samples 0, alpha 1): half the driver's copy for pictures of two channels.
+    enum class Texels { RGBA8, RG8 };
+    void upload2d(int width, int height, const uint8_t* texels, TextureFilter filter, TextureWrap wrap,
+                  Texels format = Texels::RGBA8);
     GLuint id() const { return id_; }
     GLenum target() const { return target_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    size_t bytes() const { return size_t(width_) * size_t(height_) * 4; }
+    size_t bytes() const { return size_t(width_) * size_t(height_) * size_t(bytesPerTexel_); }
 
 private:
     void ensure(GLenum target);
     GLuint id_ = 0;
     GLenum target_ = GL_TEXTURE_2D;
     int width_ = 0, height_ = 0;
+    int bytesPerTexel_ = 4;
 };
 
 // A buffer refilled every frame: orphaned on each write so the driver never waits for the GPU.

@@ -21,14 +21,11 @@ const TextImage* TextCache::get(const TextKey& key, int64_t frame) {
     }
     TextCoverage cov;
     if (!raster_.rasterize(key, cov)) return nullptr;
-    std::vector<uint8_t> rgba(size_t(cov.width) * size_t(cov.height) * 4);
-    for (size_t i = 0, n = size_t(cov.width) * size_t(cov.height); i < n; ++i) {
-        rgba[i * 4] = cov.pixels[i * 2];
-        rgba[i * 4 + 1] = cov.pixels[i * 2 + 1];
-        rgba[i * 4 + 3] = 255;
-    }
+    // The coverage pairs (glyph, outline) go up as they are: the shader reads red and green only, and a
+    // two-channel texture is half the driver's copy of an RGBA one.
     auto img = std::make_unique<TextImage>();
-    img->texture.upload2d(cov.width, cov.height, rgba.data(), TextureFilter::Linear, TextureWrap::Clamp);
+    img->texture.upload2d(cov.width, cov.height, cov.pixels.data(), TextureFilter::Linear, TextureWrap::Clamp,
+                          GpuTexture::Texels::RG8);
     img->width = cov.width;
     img->height = cov.height;
     img->padding = cov.padding;

@@ -9,7 +9,8 @@
 namespace engine::gles {
 
 TextRasterizer::~TextRasterizer() {
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (Face& f : faces_)
+        if (f.font) TTF_CloseFont(f.font);
     if (ttfStarted_) TTF_Quit();
 }
 
@@ -34,15 +35,21 @@ bool TextRasterizer::init(const std::string& fontDir, std::string& err) {
 }
 
 TTF_Font* TextRasterizer::font(int pixelSize, bool bold) {
-    const int key = pixelSize * 2 + (bold ? 1 : 0);
-    for (auto& [k, f] : fonts_)
-        if (k == key) return f;
-    // At the default 72 dpi a point is a pixel.
-    TTF_Font* f = TTF_OpenFont((bold ? bold_ : regular_).c_str(), pixelSize);
-    if (!f) return nullptr;
-    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_.emplace_back(key, f);
-    return f;
+    Face& face = faces_[bold ? 1 : 0];
+    if (face.font && face.size == pixelSize) return face.font;
+    // At the default 72 dpi a point is a pixel. A new size flushes the face's glyph cache; text is
+    // rasterised once per string, so that costs little.
+    if (face.font && TTF_SetFontSize(face.font, pixelSize) != 0) {
+        TTF_CloseFont(face.font);
+        face = {};
+    }
+    if (!face.font) {
+        face.font = TTF_OpenFont((bold ? bold_ : regular_).c_str(), pixelSize);
+        if (!face.font) return nullptr;
+        TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);
+    }
+    face.size = pixelSize;
+    return face.font;
 }
 
 bool TextRasterizer::rasterize(const TextKey& key, TextCoverage& out) {

@@ -42,7 +42,13 @@ public:
 private:
     TTF_Font* font(int pixelSize, bool bold);
     std::string regular_, bold_;
-    std::vector<std::pair<int, TTF_Font*>> fonts_;   // key: size * 2 + bold
+    // One face per weight, set to the size asked for: a face per size held a copy of the font's tables
+    // and its own glyph cache for every size on screen.
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+    };
+    Face faces_[2];   // regular, bold
     bool ttfStarted_ = false;
 };
 
