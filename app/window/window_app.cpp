@@ -453,7 +453,10 @@ void WindowApp::startQualityMeasure() {
     // A level measured in an earlier run is the auto quality's; the player's own choice still wins.
     const int stored = game::DataStorage::getInt(kMeasuredQualityKey);
     if (stored >= 1 && stored <= 3) {
-        p.renderer.setMeasuredQuality(qualityName(QualityProbe::Level(stored - 1)));
+        // One measured on a GPU this machine no longer draws with: a software rasteriser stays at medium.
+        QualityProbe::Level l = QualityProbe::Level(stored - 1);
+        if (p.renderer.softwareRasteriser() && l > QualityProbe::Medium) l = QualityProbe::Medium;
+        p.renderer.setMeasuredQuality(qualityName(l));
         return;
     }
     if (stored != 0)
@@ -469,6 +472,9 @@ void WindowApp::startQualityMeasure() {
     qualityLevel(p.renderer.quality(), current);
     p.probe = std::make_unique<QualityProbe>(current, p.renderer.softwareRasteriser());
 }
+
+const char* WindowApp::quality() const { return parts_->renderer.quality(); }
+bool WindowApp::measuringQuality() const { return parts_->probe != nullptr; }
 
 void WindowApp::finishQualityMeasure() {
     Parts& p = *parts_;

@@ -60,6 +60,10 @@ public:
     // directly). Minimised always pauses; focus loss pauses when window.pauseOnFocusLoss is on.
     void setFocus(bool focused);
     void setMinimised(bool minimised);
+    // The graphics level drawn with now ("low", "medium", "high"), and whether the first seconds of
+    // gameplay are being timed to choose it (render.quality auto, nothing measured yet).
+    const char* quality() const;
+    bool measuringQuality() const;
 
 private:
     struct Parts;

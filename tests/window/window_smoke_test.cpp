@@ -23,6 +23,7 @@
 #include "engine/platform/device.hpp"
 #include "engine/platform/settings.hpp"
 #include "engine/render/gles/gles_renderer.hpp"
+#include "engine/prefs/preference_store.hpp"
 #include "tests/window/window_test_support.hpp"
 
 using namespace engine;
@@ -354,4 +355,43 @@ TEST(WindowApp, AResolutionTheGameAsksForScalesTheFrame) {
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
     window.close();
+}
+
+// The auto quality starts at the level measured in an earlier run (kept in the preference store), a
+// software rasteriser at no more than medium; a level the player set wins; nothing stored, or
+// nonsense, starts at medium and measures.
+TEST(WindowApp, TheMeasuredQualityIsKeptAndThePlayersOwnChoiceWins) {
+    useOffscreenDrivers();
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);   // the cap at medium is the software rasteriser's
+    struct Case {
+        int stored;                  // MeasuredQuality before the run
+        const char* setting;         // render.quality on the command line, or null
+        const char* expected;
+        bool measures;
+    };
+    const Case cases[] = {
+        {0, nullptr, "medium", true}, {1, nullptr, "low", false}, {3, nullptr, "medium", false},
+        {1, "high", "high", false},   {0, "low", "low", false},   {9, nullptr, "medium", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", setting " + (c.setting ? c.setting : "none"));
+        TempDir dir("quality");
+        app::HostOptions options;
+        options.dataDir = dir.path();
+        {
+            std::string err;
+            auto store = engine::PreferenceStore::openExclusive(dir.file("prefs.db"), err);
+            ASSERT_TRUE(store) << err;
+            store->setInt("MeasuredQuality", c.stored);
+            ASSERT_TRUE(store->commit());
+        }
+        if (c.setting) options.overrides = {std::string("render.quality=") + c.setting};
+        app::WindowApp window(options);
+        std::string err;
+        if (!window.open(err)) GTEST_SKIP() << "no GL context here: " << err;
+        EXPECT_STREQ(window.quality(), c.expected);
+        EXPECT_EQ(window.measuringQuality(), c.measures);
+        window.close();
+        engine::Settings::current().resetToDefaults();
+    }
 }
