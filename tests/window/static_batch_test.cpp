@@ -137,7 +137,8 @@ TEST_F(StaticBatchScene, PiecesOfOneMeshStayInstancedRatherThanMerged) {
     auto mesh = Mesh::box(Vec3(1));
     for (int i = 0; i < 5; ++i) piece(mesh, wood, Vec3(float(i) * 2 - 4, 0, 0));
     settle();
-    EXPECT_EQ(renderer.counters().drawCalls, 1) << "one instanced call already";
+    // The sun's shadow map draws the casters in calls of its own; the scene itself needs one.
+    EXPECT_EQ(renderer.counters().drawCalls - renderer.counters().shadowDrawCalls, 1) << "one instanced call already";
 }
 
 // After merging, a piece that changes must show its change in the very next frame, and the picture

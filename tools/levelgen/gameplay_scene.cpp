@@ -478,7 +478,7 @@ void buildGameplayScene(const Catalogue& c, const ArenaDesc& arenaDesc, Scene& i
     auto* clock = timeUi->addComponent<game::HudClock>();
     clock->Clock = ui.TimeText;
     clock->Bar = timeFill;
-    clock->Limit = label(timeUi, "Limit", "/ 00:00", 24, left, Vec2(206, -30), Vec2(100, 30), TextAnchor::MiddleCenter, 0xc8d2e6);
+    clock->Limit = label(timeUi, "Limit", "/ 00:00", 24, left, Vec2(206, -30), Vec2(140, 30), TextAnchor::MiddleCenter, 0xc8d2e6);
     ms->TimeUi = timeUi;
     // The secret mode's countdown under the bars while it runs.
     ms->SecretThings[1] = secretTimerLabel("SecretCountdown", hud, kTopLeft, Vec2(150, -200), "SECRET MODE IN", 0.75f);
