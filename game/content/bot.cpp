@@ -103,6 +103,9 @@ float botTargetSpeed(const std::vector<BotWaypoint>& route, int next, const Vec3
     // (sideways and up or down) gives the fastest speed there, and that speed plus what braking
     // over the distance can shed is the fastest allowed now.
     float dist = glm::length(flat(route[size_t(std::min(next, n - 1))].position - position));
+    // Between two waypoints of a plank the car is on it now: plank pace, not plank pace plus what
+    // braking could still shed before the next one.
+    if (next > 0 && next < n && route[size_t(next - 1)].narrow && route[size_t(next)].narrow) best = std::min(best, pace.narrow / 3.6f);
     for (int i = std::max(next, 1); i + 1 < n; ++i) {
         const Vec3 a = route[size_t(i)].position - route[size_t(i - 1)].position;
         const Vec3 b = route[size_t(i + 1)].position - route[size_t(i)].position;

@@ -61,6 +61,8 @@ TEST(BotPace, KeepsSpeedThroughATakeOffAndSlowsOnPlanksAndCrests) {
     auto plank = routeWithBend(120, 0);
     for (auto& w : plank) w.narrow = w.position.z > 60;
     EXPECT_NEAR(botTargetSpeed(plank, 6, Vec3(0, 0, 71), pace), pace.narrow, 8.0f);
+    // Already on the plank, 11 m before its next waypoint: no more than plank pace.
+    EXPECT_FLOAT_EQ(botTargetSpeed(plank, 7, Vec3(0, 0, 73), pace), pace.narrow);
 }
 
 TEST(KeyboardBotKeys, BrakesToStandStillAtTheEndOfAParkingLevel) {
