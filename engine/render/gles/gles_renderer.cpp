@@ -27,7 +27,7 @@ struct QualityLevel {
     int msaa;
 };
 constexpr QualityLevel kQualities[] = {{"low", 350.0f, false, {0, 0.0f, false}, 0},
-                                       {"medium", 700.0f, true, {1024, 40.0f, false}, 0},
+                                       {"medium", 700.0f, true, {512, 30.0f, false}, 0},
                                        {"high", 1500.0f, true, {2048, 60.0f, true}, 4}};
 
 } // namespace

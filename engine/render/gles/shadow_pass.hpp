@@ -43,9 +43,6 @@ public:
                 uint32_t cullingMask, PassCounters& counters);
     // Binds the map drawn last and sets a receiving program's uniforms (the program in use).
     void apply(const Program& p) const;
-    const ShadowBox& box() const { return box_; }
-    // Video memory held by the map.
-    size_t bytes() const { return size_t(size_) * size_t(size_) * 4; }
 
 private:
     bool ensure(int size);
