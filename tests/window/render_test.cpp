@@ -2,6 +2,8 @@
 // pictures are read back and checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -407,6 +409,71 @@ TEST_F(GlScene, ParticlesShowAsBillboards) {
     ASSERT_GT(ps->particleCount(), 0);
     const Rgb c = at(frame(), W / 2, H / 2);
     EXPECT_GT(c.r, 150);   // the soft spot's bright middle
+}
+
+// Added particles brighten what is behind them and leave its colour; blended ones cover it.
+TEST_F(GlScene, AddedParticlesBrightenWhatIsBehindAndBlendedOnesCoverIt) {
+    camera();
+    sun();
+    box(lit(Color(1, 0, 0)), Vec3(0, 0, 4));
+    const Rgb behind = at(frame(), W / 2, H / 2);
+    ASSERT_GT(behind.r, 150);
+    auto* go = GameObject::create("Puff");
+    go->setActive(false);
+    auto* ps = go->addComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->startColor = Color(0, 1, 0, 1);
+    ps->startSize = 1.0f;
+    ps->startSpeed = 0;
+    ps->startLifetime = 10;
+    ps->emissionRate = 0;
+    go->setActive(true);
+    ps->emit(1);
+    for (ParticleBlend blend : {ParticleBlend::Additive, ParticleBlend::Alpha}) {
+        SCOPED_TRACE(blend == ParticleBlend::Additive ? "additive" : "alpha");
+        ps->blendMode = blend;
+        const Rgb c = at(frame(), W / 2, H / 2);
+        EXPECT_GT(c.g, 150) << "the particle shows";
+        if (blend == ParticleBlend::Additive) EXPECT_NEAR(c.r, behind.r, 8) << "what is behind keeps its light";
+        else EXPECT_LT(c.r, behind.r / 3) << "covered by the particle's middle";
+    }
+}
+
+// A stretched particle is drawn as a streak reaching back along its motion; a round one is not.
+TEST_F(GlScene, AStretchedParticleIsAStreakBehindItsMotion) {
+    Camera* cam = camera();
+    auto* go = GameObject::create("Spark");
+    go->setActive(false);
+    go->transform().setRotation(quatFromEuler(Vec3(0, 90, 0)));   // flying along +X, across the view
+    auto* ps = go->addComponent<ParticleSystem>();
+    ps->playOnAwake = false;
+    ps->startColor = Color(1, 1, 1, 1);
+    ps->startSize = 0.3f;
+    ps->startSpeed = 4;
+    ps->shapeAngle = 0;
+    ps->startLifetime = 10;
+    ps->emissionRate = 0;
+    go->setActive(true);
+    ps->emit(1);
+    // Pixels per metre at the particle's depth (5 m), on the row through it.
+    const float perMetre = float(H) / (2 * 5 * std::tan(cam->fieldOfView * 0.5f * kDeg2Rad));
+    for (float stretch : {0.5f, 0.0f}) {
+        SCOPED_TRACE("stretch " + std::to_string(stretch));
+        ps->stretch = stretch;
+        const RgbaImage img = frame();
+        const float x = ps->worldPosition(ps->particles()[0]).x;
+        const auto column = [&](float metres) { return std::clamp(int(float(W) / 2 + metres * perMetre), 0, W - 1); };
+        // The streak is a soft spot drawn out over the 2 m the particle covers in 0.5 s, brightest midway.
+        const Rgb head = at(img, column(x), H / 2), behind = at(img, column(x - 1.0f), H / 2),
+                  ahead = at(img, column(x + 1.0f), H / 2);
+        EXPECT_LT(ahead.r, 10) << "nothing ahead of it";
+        if (stretch > 0) {
+            EXPECT_GT(behind.r, 100) << "1 m behind it, the middle of its streak";
+        } else {
+            EXPECT_GT(head.r, 100) << "a round spot where it is";
+            EXPECT_LT(behind.r, 10);
+        }
+    }
 }
 
 namespace {

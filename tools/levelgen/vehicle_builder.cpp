@@ -253,12 +253,12 @@ GameObject* buildVehicle(const VehicleDesc& v, Scene& into) {
     ps->speedSpread = 0.35f;
     ps->startSize = 0.55f * std::max(k, 0.6f);
     ps->sizeOverLifetime = true;
-    ps->endSize = 0.12f * std::max(k, 0.6f);
-    ps->startColor = Color(0.75f, 0.9f, 1, 1);
+    ps->endSize = 0.22f * std::max(k, 0.6f);
+    ps->startColor = Color(0.55f, 0.8f, 1, 0.9f);
     ps->colorOverLifetime = true;
-    ps->endColor = Color(1, 0.42f, 0.08f, 0);
+    ps->endColor = Color(1, 0.45f, 0.08f, 0.2f);
     ps->blendMode = ParticleBlend::Additive;
-    ps->brightness = 1.6f;
+    ps->brightness = 1.2f;
     ps->emissionRate = 110;
     ps->shapeAngle = 7;
     ps->shapeRadius = 0.06f;
