@@ -381,3 +381,45 @@ end
 }
 
 } // namespace
+
+namespace {
+
+// Both edges of a course that bends and banks carry a rail along every piece, and along each edge
+// the rails run on without a gap or an overlap at the joints (on the mitre), level with the road.
+TEST_F(Builder, RailsLineBothEdgesOfBendsAndBanksWithoutGaps) {
+    GameObject* level = build(R"(
+mode 2 look jungle
+level 21 time=90 reward=100
+  start
+  straight 40
+  curve left 40 90
+  bank right 50 90
+  finish
+end
+)");
+    ASSERT_NE(level, nullptr);
+    std::vector<GameObject*> rails;
+    level->visit([&](GameObject& g) {
+        if (g.name() == "Rail") rails.push_back(&g);
+        return false;
+    });
+    ASSERT_GT(rails.size(), 20u);
+    ASSERT_EQ(rails.size() % 2, 0u) << "two per piece";
+    float worstGap = 0;
+    size_t where = 0;
+    for (size_t i = 2; i < rails.size(); ++i) {
+        // The same edge of the previous piece.
+        const auto [a0, b0] = topEnds(*rails[i - 2]);
+        const auto [a1, b1] = topEnds(*rails[i]);
+        const Vec3 mid0 = (b0 + a0) * 0.5f, mid1 = (a1 + b1) * 0.5f;
+        if (glm::length(mid1 - mid0) > 40) continue;   // the start pad's rails to the first road's are far apart
+        if (glm::length(b0 - a1) > worstGap) {
+            worstGap = glm::length(b0 - a1);
+            where = i;
+        }
+    }
+    SCOPED_TRACE("rail " + std::to_string(where) + " of " + std::to_string(rails.size()));
+    EXPECT_LT(worstGap, 0.05f) << "each rail starts where the last on its edge ended";
+}
+
+} // namespace

@@ -1390,15 +1390,37 @@ private:
                      look_.pillar, false, L == "jungle" ? "cylinder" : "box");
             }
         }
-        // Edge rails: a thin strip on both sides of each stretch, so the road reads from far off.
-        for (const Piece& p : pieces_) {
-            if (p.width < 4.0f || glm::length(p.b - p.a) < 12.0f) continue;
-            SlabPose s = slabPose(p.a, p.b, 0);
+        // Edge rails: a thin strip on both sides of every stretch (the bends' short chords too), so the
+        // road reads from far off and an elevated road has its edge. Each follows its piece's bank,
+        // and consecutive rails meet on the mitre of their joint, neither gapping on the outside of a
+        // bend nor overlapping on the inside.
+        auto rolled = [](const Piece& p) {
+            const SlabPose flat = slabPose(p.a, p.b, 0);
+            return slabPose(p.a, p.b, std::atan2(glm::dot(p.up, flat.right), glm::dot(p.up, flat.up)) * kRad2Deg);
+        };
+        auto joined = [](const Piece& x, const Piece& y) { return glm::length(x.b - y.a) < 1e-3f && x.width == y.width; };
+        const float off = 0.15f;
+        for (size_t i = 0; i < pieces_.size(); ++i) {
+            const Piece& p = pieces_[i];
+            if (p.width < 4.0f || glm::length(p.b - p.a) < 1.0f) continue;
+            const SlabPose s = rolled(p);
+            // Where the edge lies at a joint with a neighbour: along the mean of the two sideways directions.
+            auto mitre = [&](const Piece* other) {
+                if (!other) return s.right;
+                const Vec3 m = glm::normalize(s.right + rolled(*other).right);
+                return m / std::max(glm::dot(m, s.right), 0.5f);
+            };
+            const Piece* prev = i > 0 && joined(pieces_[i - 1], p) ? &pieces_[i - 1] : nullptr;
+            const Piece* next = i + 1 < pieces_.size() && joined(p, pieces_[i + 1]) ? &pieces_[i + 1] : nullptr;
+            const Vec3 ra = mitre(prev), rb = mitre(next);
             // A piece that moves or falls (a platform's deck, a collapsing stretch) takes its rails along.
             const bool moves = p.obj && p.obj->transform().parent() != &ramps_->transform();
             for (float side : {-1.0f, 1.0f}) {
-                GameObject* rail = slab("Rail", scenery_, s.centre + s.right * (side * (p.width * 0.5f + 0.15f)) + s.up * (kThickness * 0.5f + 0.25f),
-                                        s.rot, Vec3(0.3f, 0.5f, s.length), look_.rail, false);
+                const float o = side * (p.width * 0.5f + off);
+                const Vec3 a = p.a + ra * o, b = p.b + rb * o;
+                // Along its own ends: where the bank changes, one edge climbs or sinks against the piece.
+                GameObject* rail = slab("Rail", scenery_, (a + b) * 0.5f + s.up * 0.25f, quatLookRotation(glm::normalize(b - a), s.up),
+                                        Vec3(0.3f, 0.5f, glm::length(b - a)), look_.rail, false);
                 if (moves) rail->transform().setParent(&p.obj->transform(), true);
             }
         }
