@@ -1,6 +1,9 @@
 // The vehicle garage as a player uses it: browsing, buying, the upgrade, the lock and trial of
 // locked vehicles, the bars, the exhaust by device memory, confirming by mode, the video trial, and
 // the customisation view with its marker. Everything is pressed at the elements' places.
+#include <chrono>
+#include <thread>
+
 #include "engine/anim/animator.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -185,6 +188,15 @@ TEST_F(GarageTest, ConfirmingGoesOnByMode) {
         {0, false, "EnvSelection"}, {5, false, "VsScreen"}, {2, false, "GamePlay"}, {6, false, "GamePlay"},
         {7, false, "GamePlay"},     {3, true, "GamePlay"},  {3, false, nullptr},   // the pack is missing: stay
     };
+    // The installed pack is read off the main thread and marks itself loaded when done: let that
+    // happen first (up to 30 s on a busy machine), or it may overwrite a case's "missing" midway.
+    openGarage();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!game::ConstantValues::AssetBundleLoaded && std::chrono::steady_clock::now() < deadline) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(game::ConstantValues::AssetBundleLoaded);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         DataStorage::Current_Mode(c.mode);
