@@ -13,6 +13,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/io/resources.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
@@ -150,7 +151,24 @@ void ContentViewer::build(Scene& scene) {
     // Under a root of this scene, so the copy lands in it rather than in the scene being left.
     GameObject* holder = GameObject::create("Content", scene);
     s_->content = Ref<GameObject>(instantiate(*s_->tmpl, &holder->transform()));
+    addGroundUnder(scene);
     placeCamera();
+}
+
+void ContentViewer::addGroundUnder(Scene& scene) {
+    // A level brings its own ground; a single prefab (a vehicle) would fall away from the camera and
+    // cast its shadow on nothing, so it gets a floor at the foot of what it draws.
+    GameObject* content = s_->content.get();
+    Bounds b;
+    if (!content || findDeep(content->transform(), "StartPosition") || !rendererBounds(content->transform(), b)) return;
+    const float size = std::max(length(b.size()) * 20.0f, 60.0f);
+    GameObject* ground = GameObject::create("ViewerGround", scene);
+    ground->transform().setPosition(Vec3(b.center().x, b.min.y - 0.5f, b.center().z));
+    ground->addComponent<BoxCollider>()->setSize(Vec3(size, 1, size));
+    ground->addComponent<MeshFilter>()->mesh = Mesh::box(Vec3(size, 1, size));
+    auto floor = std::make_shared<Material>("Lit", "viewer floor");
+    floor->setColor(Color(0.46f, 0.5f, 0.47f));
+    ground->addComponent<MeshRenderer>()->setSharedMaterial(floor);
 }
 
 void ContentViewer::placeCamera() {

@@ -47,6 +47,7 @@ private:
     struct State;
     void build(engine::Scene& scene);
     void placeCamera();
+    void addGroundUnder(engine::Scene& scene);
     void applyLook();
 
     std::unique_ptr<State> s_;

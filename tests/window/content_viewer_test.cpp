@@ -2,6 +2,7 @@
 // demand, and refuses a path that names no content.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "app/host/options.hpp"
@@ -9,6 +10,7 @@
 #include "tests/window/window_test_support.hpp"
 
 using namespace window_test;
+using json = nlohmann::json;
 
 TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
@@ -53,6 +55,34 @@ TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
     EXPECT_GT(colours.size(), 50u);
     // The camera looks down the track from behind the start: most of the frame is level, not sky.
     EXPECT_LT(skyish, samples * 3 / 4);
+}
+
+TEST(ContentViewer, AVehicleShownAloneStandsOnAFloor) {
+    if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
+    TempDir dir("viewer-vehicle");
+    const std::string script = dir.file("script.jsonl");
+    // Three seconds: long enough for a car with nothing under it to fall far out of the picture.
+    writeFile(script, "{\"cmd\":\"frames\",\"count\":2}\n"
+                      "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
+                      "{\"cmd\":\"frames\",\"count\":180}\n"
+                      "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
+                      "{\"cmd\":\"get\",\"component\":\"VehicleController\",\"field\":\"isGrounded\"}\n"
+                      "{\"cmd\":\"quit\"}\n");
+    auto env = childEnv();
+    env["SDL_VIDEODRIVER"] = "x11";
+    const RunResult r = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(), "--view", "Vehicles/3",
+                             "--automation", script, "--data-dir", dir.path()},
+                            env, 240);
+    ASSERT_FALSE(r.timedOut) << r.err;
+    if (r.exitCode == app::kUsageExitCode && r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
+        GTEST_SKIP() << "no GL driver here: " << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out << r.err;
+    const json first = json::parse(lines[1], nullptr, false), later = json::parse(lines[3], nullptr, false);
+    ASSERT_TRUE(first.contains("position") && later.contains("position")) << lines[1] << "\n" << lines[3];
+    EXPECT_NEAR(later["position"][1].get<double>(), first["position"][1].get<double>(), 0.5) << "it fell";
+    EXPECT_NE(lines[4].find("\"value\":true"), std::string::npos) << "on its wheels: " << lines[4];
 }
 
 TEST(ContentViewer, AnUnknownPathIsRefused) {
