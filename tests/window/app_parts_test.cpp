@@ -12,6 +12,11 @@
 
 using app::FrameStats;
 
+// The window tests here open GL contexts in this process. Walking the software driver's dynamic
+// thread-local blocks can crash the leak checker's tracer at exit, so thread-local storage is left
+// unscanned, as in the render tests (the suppressions in window_test_support.cpp cover the rest).
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+
 TEST(FrameStats, PercentilesOfKnownFrames) {
     FrameStats s(100);
     EXPECT_EQ(s.fps(), 0.0);
