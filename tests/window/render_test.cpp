@@ -762,6 +762,37 @@ TEST_F(GlScene, TheHighQualitySmoothsEdgesWhereTheContextOffersMultisampling) {
     EXPECT_EQ(blended(frame()), 0);
 }
 
+TEST_F(GlScene, TheLowQualityShadesTheSceneWithFewerPixelsAndKeepsTheHudSharp) {
+    camera();
+    auto m = std::make_shared<Material>("Unlit");
+    m->setColor(Color(1, 0, 0));
+    box(m)->transform().setLocalEulerAngles(Vec3(0, 0, 20));   // slanted edges
+    // A HUD panel over the top-right corner: 960..1280 × 0..180 of the reference layout.
+    uiRect(*canvasObject(), Vec2(960, 0), Vec2(320, 180))->addComponent<Image>()->color = Color(0, 1, 0);
+    const int px = W * 3 / 4, py = H / 4;
+    auto softRed = [&](const RgbaImage& img) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (x < px || y >= py) n += at(img, x, y).r > 40 && at(img, x, y).r < 215;
+        return n;
+    };
+    auto hardPanel = [&](const RgbaImage& img) {
+        // The panel's own pixels are full green right up to its edges, and nothing green leaks past them.
+        return at(img, px, 2).g > 250 && at(img, W - 1, py - 1).g > 250 && at(img, px - 1, 2).g < 10 &&
+               at(img, px + 2, py).g < 10;
+    };
+    const RgbaImage full = frame();
+    EXPECT_EQ(softRed(full), 0) << "medium shades every pixel of the scene";
+    EXPECT_TRUE(hardPanel(full));
+    setSetting("render.quality", "low");
+    const RgbaImage low = frame();
+    setSetting("render.quality", "medium");
+    EXPECT_EQ(low.width, W);
+    EXPECT_GT(softRed(low), 40) << "the scene drawn smaller and enlarged blurs its edges";
+    EXPECT_TRUE(hardPanel(low)) << "the HUD is drawn at the window's own size";
+}
+
 // ---- the sun's shadow map ----
 
 namespace {

@@ -25,10 +25,11 @@ struct QualityLevel {
     bool contactShadows;
     ShadowQuality sunShadows;
     int msaa;
+    float sceneScale;   // of the window's width and height the 3D scene is drawn at (the HUD always at 1)
 };
-constexpr QualityLevel kQualities[] = {{"low", 350.0f, false, {0, 0.0f, false}, 0},
-                                       {"medium", 700.0f, true, {512, 30.0f, false}, 0},
-                                       {"high", 1500.0f, true, {2048, 60.0f, true}, 4}};
+constexpr QualityLevel kQualities[] = {{"low", 350.0f, false, {0, 0.0f, false}, 0, 0.75f},
+                                       {"medium", 700.0f, true, {512, 30.0f, false}, 0, 1.0f},
+                                       {"high", 1500.0f, true, {2048, 60.0f, true}, 4, 1.0f}};
 
 } // namespace
 
@@ -59,6 +60,7 @@ struct GlesRenderer::Impl {
         st.staticBatch = s.getBool("render.staticBatch", true);
         st.sunShadows = q->sunShadows;
         scene.setStyle(st);
+        sceneScale = q->sceneScale;
         msaa = q->msaa <= maxSamples ? q->msaa : 0;
         if (q->msaa > 0 && msaa == 0 && !warnedSamples) {
             warnedSamples = true;
@@ -72,6 +74,7 @@ struct GlesRenderer::Impl {
     const char* level = kDefaultQuality;
     int maxSamples = 0;
     int msaa = 0;              // samples per pixel of the quality (0: none)
+    float sceneScale = 1.0f;   // the quality's: below 1 the scene goes through the plain target
     bool warnedSamples = false;
     bool warnedMsaa = false;
     // The multisampled frame, resolved into the plain target before it reaches the window.
@@ -179,7 +182,14 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
             multi = false;
         }
     }
-    const bool scaled = multi || (wantScaled && m.ensureTarget(renderWidth, renderHeight));
+    // A quality may shade fewer pixels for the 3D scene (the rasteriser's cost is per pixel); the HUD
+    // is then drawn over the enlarged scene at the window's own size, so its text stays sharp. Not
+    // where the game already asked for a lower resolution, nor with multisampling.
+    const bool sceneOnly = !multi && !wantScaled && m.sceneScale < 1.0f &&
+                           m.ensureTarget(std::max(1, int(float(windowWidth) * m.sceneScale)),
+                                          std::max(1, int(float(windowHeight) * m.sceneScale)));
+    if (sceneOnly) renderWidth = m.scaledTarget.width, renderHeight = m.scaledTarget.height;
+    const bool scaled = multi || sceneOnly || (wantScaled && m.ensureTarget(renderWidth, renderHeight));
     if (!scaled) renderWidth = windowWidth, renderHeight = windowHeight;
     gl.BindFramebuffer(GL_FRAMEBUFFER, multi ? m.msaaTarget.fbo : scaled ? m.scaledTarget.fbo : 0);
     gl.Viewport(0, 0, renderWidth, renderHeight);
@@ -194,15 +204,28 @@ void GlesRenderer::render(int windowWidth, int windowHeight, int renderWidth, in
     Mat4 vp;
     Vec4 viewport;
     const bool haveMain = m.scene.mainViewProjection(vp, viewport);
-    m.counters.uiDrawCalls = m.ui.draw(m.cache, renderWidth, renderHeight, haveMain ? &vp : nullptr, viewport,
-                                       m.overlay, m.frame);
+    if (sceneOnly) {
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.scaledTarget.fbo);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.Viewport(0, 0, windowWidth, windowHeight);
+        // Marks over the world (names, arrows) follow the scene into the window's pixels.
+        const float sx = float(windowWidth) / float(renderWidth), sy = float(windowHeight) / float(renderHeight);
+        viewport = Vec4(viewport.x * sx, viewport.y * sy, viewport.z * sx, viewport.w * sy);
+        m.counters.uiDrawCalls = m.ui.draw(m.cache, windowWidth, windowHeight, haveMain ? &vp : nullptr, viewport,
+                                           m.overlay, m.frame);
+    } else {
+        m.counters.uiDrawCalls = m.ui.draw(m.cache, renderWidth, renderHeight, haveMain ? &vp : nullptr, viewport,
+                                           m.overlay, m.frame);
+    }
     if (multi) {
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaTarget.fbo);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scaledTarget.fbo);
         gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, renderWidth, renderHeight, GL_COLOR_BUFFER_BIT,
                            GL_NEAREST);
     }
-    if (scaled) {
+    if (scaled && !sceneOnly) {
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m.scaledTarget.fbo);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         gl.BlitFramebuffer(0, 0, renderWidth, renderHeight, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
