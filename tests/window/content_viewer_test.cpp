@@ -12,28 +12,49 @@
 using namespace window_test;
 using json = nlohmann::json;
 
+namespace {
+
+// The viewer on `path` under Xvfb, driven by the automation `script`: the run and its answers' lines;
+// `skip` says why this machine cannot run it (the test then skips).
+struct ViewerRun {
+    RunResult run;
+    std::vector<std::string> lines;
+    std::string skip;
+};
+ViewerRun viewerRun(TempDir& dir, const std::string& path, const std::string& script) {
+    const std::string file = dir.file("script.jsonl");
+    writeFile(file, script);
+    auto env = childEnv();
+    env["SDL_VIDEODRIVER"] = "x11";
+    ViewerRun v;
+    v.run = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(), "--view", path, "--automation", file,
+                 "--data-dir", dir.path()},
+                env, 240);
+    EXPECT_FALSE(v.run.timedOut) << v.run.err;
+    if (v.run.exitCode == app::kUsageExitCode && v.run.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
+        v.skip = "no GL driver here: " + v.run.err;
+    else
+        EXPECT_EQ(v.run.exitCode, 0) << v.run.err;
+    v.lines = linesOf(v.run.out);
+    return v;
+}
+
+} // namespace
+
 TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
     TempDir dir("viewer");
     const std::string shot = dir.file("view.png");
-    const std::string script = dir.file("script.jsonl");
-    writeFile(script, "{\"cmd\":\"frames\",\"count\":20}\n"
-                      "{\"cmd\":\"screenshot\",\"file\":\"" + shot + "\"}\n"
-                      "{\"cmd\":\"viewer\",\"action\":\"bot\"}\n"
-                      "{\"cmd\":\"frames\",\"count\":60}\n"
-                      "{\"cmd\":\"viewer\"}\n"
-                      "{\"cmd\":\"quit\"}\n");
-    auto env = childEnv();
-    env["SDL_VIDEODRIVER"] = "x11";
-    const RunResult r = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(), "--view", "Levels/Jungle/20",
-                             "--automation", script, "--data-dir", dir.path()},
-                            env, 240);
-    ASSERT_FALSE(r.timedOut) << r.err;
-    if (r.exitCode == app::kUsageExitCode && r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
-        GTEST_SKIP() << "no GL driver here: " << r.err;
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 6u) << r.out << r.err;
+    const ViewerRun v = viewerRun(dir, "Levels/Jungle/20",
+                                                     "{\"cmd\":\"frames\",\"count\":20}\n"
+                                                     "{\"cmd\":\"screenshot\",\"file\":\"" + shot + "\"}\n"
+                                                     "{\"cmd\":\"viewer\",\"action\":\"bot\"}\n"
+                                                     "{\"cmd\":\"frames\",\"count\":60}\n"
+                                                     "{\"cmd\":\"viewer\"}\n"
+                                                     "{\"cmd\":\"quit\"}\n");
+    if (!v.skip.empty()) GTEST_SKIP() << v.skip;
+    const std::vector<std::string>& lines = v.lines;
+    ASSERT_EQ(lines.size(), 6u) << v.run.out << v.run.err;
     EXPECT_NE(lines[1].find("\"width\":1280"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find("\"bot\":true"), std::string::npos) << lines[2];
     EXPECT_NE(lines[4].find("\"following\":true"), std::string::npos) << lines[4];
@@ -60,25 +81,18 @@ TEST(ContentViewer, ShowsAPackLevelAndDrivesTheBot) {
 TEST(ContentViewer, AVehicleShownAloneStandsOnAFloor) {
     if (!haveXvfbRun()) GTEST_SKIP() << "xvfb-run is not installed (apt-get install xvfb xauth)";
     TempDir dir("viewer-vehicle");
-    const std::string script = dir.file("script.jsonl");
     // Three seconds: long enough for a car with nothing under it to fall far out of the picture.
-    writeFile(script, "{\"cmd\":\"frames\",\"count\":2}\n"
-                      "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
-                      "{\"cmd\":\"frames\",\"count\":180}\n"
-                      "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
-                      "{\"cmd\":\"get\",\"component\":\"VehicleController\",\"field\":\"isGrounded\"}\n"
-                      "{\"cmd\":\"quit\"}\n");
-    auto env = childEnv();
-    env["SDL_VIDEODRIVER"] = "x11";
-    const RunResult r = run({"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", windowExe(), "--view", "Vehicles/3",
-                             "--automation", script, "--data-dir", dir.path()},
-                            env, 240);
-    ASSERT_FALSE(r.timedOut) << r.err;
-    if (r.exitCode == app::kUsageExitCode && r.err.find("neither OpenGL ES 3.0 nor OpenGL 3.3") != std::string::npos)
-        GTEST_SKIP() << "no GL driver here: " << r.err;
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<std::string> lines = linesOf(r.out);
-    ASSERT_EQ(lines.size(), 6u) << r.out << r.err;
+    const ViewerRun v =
+        viewerRun(dir, "Vehicles/3",
+                  "{\"cmd\":\"frames\",\"count\":2}\n"
+                  "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
+                  "{\"cmd\":\"frames\",\"count\":180}\n"
+                  "{\"cmd\":\"get\",\"path\":\"Content/Vehicle 3\"}\n"
+                  "{\"cmd\":\"get\",\"component\":\"VehicleController\",\"field\":\"isGrounded\"}\n"
+                  "{\"cmd\":\"quit\"}\n");
+    if (!v.skip.empty()) GTEST_SKIP() << v.skip;
+    const std::vector<std::string>& lines = v.lines;
+    ASSERT_EQ(lines.size(), 6u) << v.run.out << v.run.err;
     const json first = json::parse(lines[1], nullptr, false), later = json::parse(lines[3], nullptr, false);
     ASSERT_TRUE(first.contains("position") && later.contains("position")) << lines[1] << "\n" << lines[3];
     EXPECT_NEAR(later["position"][1].get<double>(), first["position"][1].get<double>(), 0.5) << "it fell";

@@ -76,6 +76,12 @@ GLint Program::uniform(const char* name) const {
 
 // ---- meshes ------------------------------------------------------------------------------------
 
+void GpuMesh::worldSphere(const Mat4& model, Vec3& centre, float& radius) const {
+    centre = Vec3(model * Vec4((boundsMin + boundsMax) * 0.5f, 1.0f));
+    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    radius = glm::length(boundsMax - boundsMin) * 0.5f * scale;
+}
+
 GpuMesh::~GpuMesh() { release(); }
 
 void GpuMesh::release() {

@@ -83,6 +83,8 @@ public:
     bool empty() const { return indexCount_ == 0; }
     // Object-space bounds (for culling).
     Vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // The sphere round the bounds once placed by `model` (its largest axis scale), for culling.
+    void worldSphere(const Mat4& model, Vec3& centre, float& radius) const;
 
 private:
     void release();

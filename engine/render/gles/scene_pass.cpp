@@ -544,9 +544,9 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         GpuMesh* gm = cache.mesh(filter->mesh);
         if (!gm) continue;
         const Mat4& model = go.transform().localToWorldMatrix();
-        const Vec3 centre = Vec3(model * Vec4((gm->boundsMin + gm->boundsMax) * 0.5f, 1.0f));
-        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        const float radius = glm::length(gm->boundsMax - gm->boundsMin) * 0.5f * scale;
+        Vec3 centre;
+        float radius;
+        gm->worldSphere(model, centre, radius);
         if (!frustum.sphereVisible(centre, radius) || glm::length(centre - cameraPos_) - radius > cullDistance) {
             counters.culled++;
             continue;

@@ -102,9 +102,10 @@ bool ShadowPass::render(const ShadowQuality& q, GpuCache& cache, const Vec3& eye
         GpuMesh* gm = cache.mesh(filter->mesh);
         if (!gm) continue;
         const Mat4& model = go.transform().localToWorldMatrix();
-        const Vec3 centre = Vec3(model * Vec4((gm->boundsMin + gm->boundsMax) * 0.5f, 1.0f));
-        const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-        if (!box_.touches(centre, glm::length(gm->boundsMax - gm->boundsMin) * 0.5f * scale)) continue;
+        Vec3 centre;
+        float radius;
+        gm->worldSphere(model, centre, radius);
+        if (!box_.touches(centre, radius)) continue;
         const Mesh& mesh = *filter->mesh;
         const auto& mats = mr->sharedMaterials;
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
