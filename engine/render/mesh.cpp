@@ -313,3 +313,19 @@ std::shared_ptr<Mesh> Mesh::combine(const std::vector<CombineInstance>& pieces, 
 }
 
 } // namespace engine
+
+namespace engine {
+
+const std::shared_ptr<Mesh>& levelOfDetail(const std::shared_ptr<Mesh>& mesh, float pixels) {
+    const std::shared_ptr<Mesh>* at = &mesh;
+    // A few steps at most: content that loops its stand-ins back must not hang the frame.
+    for (int step = 0; step < 4 && *at; ++step) {
+        const Mesh& m = **at;
+        if (!m.coarser || !(pixels < m.coarserBelowPixels) || m.coarser == mesh) break;
+        if (m.coarser->subMeshCount() != mesh->subMeshCount()) break;
+        at = &m.coarser;
+    }
+    return *at;
+}
+
+} // namespace engine

@@ -54,6 +54,12 @@ public:
     std::vector<Color> colors;
     std::vector<uint32_t> indices;      // three per triangle
     std::vector<SubMesh> submeshes;     // empty: one submesh of all indices
+    // A stand-in of the same shape with fewer triangles (and the same submeshes), drawn where this
+    // mesh's bounding radius covers fewer than `coarserBelowPixels` pixels on screen (texels in the
+    // sun's shadow map). Far away the extra triangles show nothing, and each one costs the
+    // rasteriser's setup (under a software rasteriser, on the thread that submits the frame).
+    std::shared_ptr<Mesh> coarser;
+    float coarserBelowPixels = 0.0f;
 
     int vertexCount() const { return int(positions.size()); }
     int triangleCount() const { return int(indices.size() / 3); }
@@ -93,5 +99,10 @@ public:
 private:
     uint64_t version_ = 1;
 };
+
+// The mesh to draw for `mesh` whose bounding radius covers `pixels`: the coarsest stand-in still
+// detailed enough. A stand-in with other submeshes than the mesh is never chosen (its materials
+// would not line up), nor one that refers back up the chain.
+const std::shared_ptr<Mesh>& levelOfDetail(const std::shared_ptr<Mesh>& mesh, float pixels);
 
 } // namespace engine

@@ -57,9 +57,59 @@ float hash01(uint32_t x) {
     return float(x & 0xffffff) / float(0xffffff);
 }
 
+
+// How far (in pixels) a stand-in may stray from the true shape on screen before the finer mesh is
+// drawn instead.
+constexpr float kLodErrorPixels = 0.75f;
+
+// Hangs `coarse` under `fine`, to be drawn while the fine one's bounding radius covers fewer pixels
+// than it takes for `error` (how far the coarse one strays from the true shape, in the meshes' own
+// units) to reach kLodErrorPixels.
+void addCoarser(Mesh& fine, std::shared_ptr<Mesh> coarse, float error) {
+    if (!coarse || coarse->indices.empty()) return;
+    const float radius = glm::length(fine.bounds().extents());
+    fine.coarser = std::move(coarse);
+    fine.coarserBelowPixels = error > 1e-6f ? kLodErrorPixels * radius / error : 1e9f;
+}
+
+std::shared_ptr<Mesh> roundedBoxMesh(const Vec3& size, float radius, float taper, int segments);
+std::shared_ptr<Mesh> latheMesh(const std::vector<Vec2>& profile, int segments);
+
 } // namespace
 
 std::shared_ptr<Mesh> roundedBox(const Vec3& size, float radius, float taper, int segments) {
+    segments = std::max(segments, 1);
+    auto m = roundedBoxMesh(size, radius, taper, segments);
+    // Each stand-in rounds the edges in one step fewer; a quarter circle in s chords strays from the
+    // arc by r (1 - cos(pi / 4s)).
+    const float r = std::clamp(radius, 0.0f, 0.5f * std::min({size.x, size.y, size.z}));
+    Mesh* at = m.get();
+    for (int s = segments - 1; s >= 1 && r > 0; --s) {
+        addCoarser(*at, roundedBoxMesh(size, radius, taper, s), r * (1.0f - std::cos(0.25f * kPi / float(s))));
+        at = at->coarser.get();
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> lathe(const std::vector<Vec2>& profile, int segments) {
+    segments = std::max(segments, 3);
+    auto m = latheMesh(profile, segments);
+    // Stand-ins with about 0.6 of the steps round, down to four; n chords stray from the circle of
+    // the widest radius by r (1 - cos(pi / n)).
+    float widest = 0;
+    for (const Vec2& p : profile) widest = std::max(widest, std::abs(p.x));
+    Mesh* at = m.get();
+    for (int n = segments; n > 4;) {
+        n = std::max(4, int(std::lround(float(n) * 0.6f)));
+        addCoarser(*at, latheMesh(profile, n), widest * (1.0f - std::cos(kPi / float(n))));
+        at = at->coarser.get();
+    }
+    return m;
+}
+
+namespace {
+
+std::shared_ptr<Mesh> roundedBoxMesh(const Vec3& size, float radius, float taper, int segments) {
     const Vec3 h = glm::max(size, Vec3(1e-3f)) * 0.5f;
     const float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
     segments = std::max(segments, 1);
@@ -113,7 +163,7 @@ std::shared_ptr<Mesh> roundedBox(const Vec3& size, float radius, float taper, in
     return m;
 }
 
-std::shared_ptr<Mesh> lathe(const std::vector<Vec2>& profile, int segments) {
+std::shared_ptr<Mesh> latheMesh(const std::vector<Vec2>& profile, int segments) {
     auto m = std::make_shared<Mesh>();
     m->name = "Lathe";
     if (profile.size() < 2) return m;
@@ -164,6 +214,8 @@ std::shared_ptr<Mesh> lathe(const std::vector<Vec2>& profile, int segments) {
     faceOutwards(*m);
     return m;
 }
+
+} // namespace
 
 std::shared_ptr<Mesh> rock(uint32_t seed) {
     auto m = Mesh::sphere(0.5f, 9, 6);

@@ -534,6 +534,9 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
 
     // ---- what this camera sees ----
     const Frustum frustum(viewProj_);
+    // Pixels on screen per metre of radius at one metre away (or at any distance, orthographic).
+    const float pixelsPerMetre = float(vh) / (cam.orthographic ? 2.0f * std::max(cam.orthographicSize, 1e-3f)
+                                                              : 2.0f * std::tan(0.5f * cam.fieldOfView * kDeg2Rad));
     items_.clear();
     for (MeshRenderer* mr : world.renderers()) {
         if (batch_.contains(mr)) continue;   // drawn in its merged cells below
@@ -547,11 +550,20 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         Vec3 centre;
         float radius;
         gm->worldSphere(model, centre, radius);
-        if (!frustum.sphereVisible(centre, radius) || glm::length(centre - cameraPos_) - radius > cullDistance) {
+        const float distance = glm::length(centre - cameraPos_);
+        if (!frustum.sphereVisible(centre, radius) || distance - radius > cullDistance) {
             counters.culled++;
             continue;
         }
-        const Mesh& mesh = *filter->mesh;
+        // Far away, a coarser stand-in of the same shape where the mesh has one.
+        const float pixels = cam.orthographic ? radius * pixelsPerMetre
+                             : distance > radius ? radius / distance * pixelsPerMetre
+                                                 : 1e9f;
+        const Mesh* source = filter->mesh.get();
+        if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, pixels); drawn != filter->mesh) {
+            if (GpuMesh* coarse = cache.mesh(drawn)) gm = coarse, source = drawn.get();
+        }
+        const Mesh& mesh = *source;
         const int subs = mesh.subMeshCount();
         const auto& mats = mr->sharedMaterials;
         for (int s = 0; s < subs; ++s) {
@@ -565,7 +577,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
             uint64_t key = st.batchKey ^ (uint64_t(reinterpret_cast<uintptr_t>(gm)) * 0x9E3779B97F4A7C15ull);
             key ^= uint64_t(sm.indexStart) * 0xC2B2AE3D27D4EB4Full;
             items_.push_back({gm, sm.indexStart, sm.indexCount, &st, model, st.color,
-                              glm::length(centre - cameraPos_), key, mirrored});
+                              distance, key, mirrored});
         }
         counters.instances++;
     }

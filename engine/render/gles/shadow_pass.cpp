@@ -92,6 +92,7 @@ bool ShadowPass::render(const ShadowQuality& q, GpuCache& cache, const Vec3& eye
     box_ = fitShadowBox(shadowFocus(eye, forward, q.radius), lightDir, q.radius, q.size, kTowardsSun);
 
     // The opaque casters that touch the box, seen or not.
+    const float texelsPerMetre = float(q.size) / (2.0f * std::max(q.radius, 1e-3f));
     casters_.clear();
     for (MeshRenderer* mr : RenderWorld::find()->renderers()) {
         if (!mr->isActiveAndEnabled()) continue;
@@ -106,7 +107,13 @@ bool ShadowPass::render(const ShadowQuality& q, GpuCache& cache, const Vec3& eye
         float radius;
         gm->worldSphere(model, centre, radius);
         if (!box_.touches(centre, radius)) continue;
-        const Mesh& mesh = *filter->mesh;
+        // The map's texels are coarse: a caster's stand-in is chosen by how many it covers.
+        const Mesh* source = filter->mesh.get();
+        if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, radius * texelsPerMetre);
+            drawn != filter->mesh) {
+            if (GpuMesh* coarse = cache.mesh(drawn)) gm = coarse, source = drawn.get();
+        }
+        const Mesh& mesh = *source;
         const auto& mats = mr->sharedMaterials;
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             std::shared_ptr<Material> m = s < int(mats.size()) ? mats[size_t(s)] : nullptr;
