@@ -60,7 +60,7 @@ float hash01(uint32_t x) {
 
 // How far (in pixels) a stand-in may stray from the true shape on screen before the finer mesh is
 // drawn instead.
-constexpr float kLodErrorPixels = 0.75f;
+constexpr float kLodErrorPixels = 1.5f;
 
 // Hangs `coarse` under `fine`, to be drawn while the fine one's bounding radius covers fewer pixels
 // than it takes for `error` (how far the coarse one strays from the true shape, in the meshes' own

@@ -17,6 +17,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/mesh_shapes.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/render_texture.hpp"
@@ -733,6 +734,37 @@ TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
     frame();
     EXPECT_EQ(renderer.counters().culled, 0);
     setSetting("render.quality", "medium");
+}
+
+TEST_F(GlWorld, FarMeshesDrawTheirCoarserStandInsAndTheHazeLeavesOutWhatItSwallows) {
+    // A rounded box of 2 m (its full detail 588 triangles; stand-ins of 300 and 108) straight ahead.
+    // The sun's shadow map draws it too, through its coarsest stand-in: it covers a few texels there.
+    auto* go = GameObject::create("Rounded");
+    go->addComponent<MeshFilter>()->mesh = shapes::roundedBox(Vec3(2), 0.4f);
+    go->addComponent<MeshRenderer>()->setSharedMaterial(lit(Color(1, 0, 0)));
+    go->setActive(false);
+    frame();
+    const int64_t without = renderer.counters().triangles;
+    go->setActive(true);
+    struct Case {
+        float metres;
+        int64_t triangles;
+    };
+    for (const Case& c : {Case{3, 588 + 108}, Case{10, 300 + 108}, Case{60, 108 + 108}}) {
+        go->transform().setPosition(Vec3(0, 6, c.metres));
+        const RgbaImage img = frame();
+        EXPECT_EQ(renderer.counters().triangles - without, c.triangles) << c.metres << " m";
+        EXPECT_GT(at(img, W / 2, H / 2).r, 60) << "the box is not drawn at " << c.metres << " m";
+    }
+    // 450 m out in the haze a box of 20 cm is less than half a pixel's contrast and is left out; one
+    // of 20 m beside it is still drawn.
+    go->transform().setPosition(Vec3(0, 6, 450));
+    go->transform().setLocalScale(Vec3(0.1f));
+    frame();
+    EXPECT_EQ(renderer.counters().culled, 1);
+    go->transform().setLocalScale(Vec3(10));
+    frame();
+    EXPECT_EQ(renderer.counters().culled, 0);
 }
 
 TEST_F(GlScene, TheHighQualitySmoothsEdgesWhereTheContextOffersMultisampling) {

@@ -537,6 +537,8 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     // Pixels on screen per metre of radius at one metre away (or at any distance, orthographic).
     const float pixelsPerMetre = float(vh) / (cam.orthographic ? 2.0f * std::max(cam.orthographicSize, 1e-3f)
                                                               : 2.0f * std::tan(0.5f * cam.fieldOfView * kDeg2Rad));
+    // The full look's haze (exponential squared, by distance), for leaving out what it swallows.
+    const float haze = look && fog_ && fogParams_.x > 2.5f ? fogParams_.w : 0.0f;
     items_.clear();
     for (MeshRenderer* mr : world.renderers()) {
         if (batch_.contains(mr)) continue;   // drawn in its merged cells below
@@ -559,6 +561,15 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
         const float pixels = cam.orthographic ? radius * pixelsPerMetre
                              : distance > radius ? radius / distance * pixelsPerMetre
                                                  : 1e9f;
+        // Deep in the haze a small object shows as less than half a pixel's worth of contrast: its
+        // triangles would cost their setup and change nothing.
+        if (haze > 0.0f && distance > radius) {
+            const float through = (distance - radius) * haze;
+            if (pixels * std::exp(-through * through) < 0.5f) {
+                counters.culled++;
+                continue;
+            }
+        }
         const Mesh* source = filter->mesh.get();
         if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, pixels); drawn != filter->mesh) {
             if (GpuMesh* coarse = cache.mesh(drawn)) gm = coarse, source = drawn.get();

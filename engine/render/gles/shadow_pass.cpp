@@ -106,7 +106,8 @@ bool ShadowPass::render(const ShadowQuality& q, GpuCache& cache, const Vec3& eye
         Vec3 centre;
         float radius;
         gm->worldSphere(model, centre, radius);
-        if (!box_.touches(centre, radius)) continue;
+        // A caster under a texel or so across leaves no shadow the map can hold.
+        if (!box_.touches(centre, radius) || radius * texelsPerMetre < 0.75f) continue;
         // The map's texels are coarse: a caster's stand-in is chosen by how many it covers.
         const Mesh* source = filter->mesh.get();
         if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, radius * texelsPerMetre);

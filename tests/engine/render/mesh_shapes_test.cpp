@@ -96,3 +96,60 @@ TEST(MeshShapes, BadNamesAreRefusedWithTheReason) {
     std::string err;
     EXPECT_NE(shapes::byName("box", err), nullptr);
 }
+
+// Far away a shape is drawn through coarser stand-ins: each one has fewer triangles, the same
+// submeshes, keeps the shape's size, and is drawn only further away than the finer one before it.
+TEST(MeshShapes, StandInsAreCoarserCopiesOfTheShapeForFurtherAway) {
+    for (const char* name : {"rbox/4,0.6,2,0.15", "rbox/2,1,2,0.2,0.5", "tyre/0.4,0.3", "rim/0.4,0.3", "trunk", "canopy",
+                             "pine"}) {
+        std::string err;
+        auto m = shapes::byName(name, err);
+        ASSERT_TRUE(m) << name << ": " << err;
+        ASSERT_TRUE(m->coarser) << name << " has no stand-in";
+        int levels = 0;
+        for (const Mesh* fine = m.get(); fine->coarser; fine = fine->coarser.get(), ++levels) {
+            const Mesh& coarse = *fine->coarser;
+            EXPECT_TRUE(coarse.validate(err)) << name << ": " << err;
+            EXPECT_LT(coarse.triangleCount(), fine->triangleCount()) << name << " level " << levels;
+            EXPECT_EQ(coarse.subMeshCount(), fine->subMeshCount()) << name;
+            EXPECT_GT(fine->coarserBelowPixels, 0.0f) << name;
+            if (coarse.coarser) {
+                EXPECT_LT(coarse.coarserBelowPixels, fine->coarserBelowPixels) << name << " level " << levels;
+            }
+            expectNear(coarse.bounds().min, m->bounds().min, 0.08f, name);
+            expectNear(coarse.bounds().max, m->bounds().max, 0.08f, name);
+            if (!std::string(name).starts_with("tyre")) {
+                EXPECT_GT(enclosedVolume(coarse), 0.0) << name;
+            }
+        }
+        EXPECT_LE(levels, 4) << name;
+    }
+    // A box with square edges has nothing to round more coarsely.
+    std::string err;
+    EXPECT_FALSE(shapes::byName("rbox/1,1,1,0", err)->coarser);
+}
+
+TEST(MeshShapes, TheMeshDrawnIsTheCoarsestStillDetailedEnoughForItsSizeOnScreen) {
+    auto fine = Mesh::box(Vec3(1)), middle = Mesh::box(Vec3(1)), coarse = Mesh::box(Vec3(1));
+    fine->coarser = middle;
+    fine->coarserBelowPixels = 100;
+    middle->coarser = coarse;
+    middle->coarserBelowPixels = 20;
+    struct Case {
+        float pixels;
+        const Mesh* drawn;
+    };
+    for (const Case& c : {Case{1000, fine.get()}, Case{100, fine.get()}, Case{99, middle.get()}, Case{20, middle.get()},
+                          Case{19.9f, coarse.get()}, Case{0, coarse.get()}})
+        EXPECT_EQ(levelOfDetail(fine, c.pixels).get(), c.drawn) << c.pixels << " px";
+    // A stand-in whose submeshes do not line up with the mesh's materials is never drawn.
+    middle->submeshes = {{0, 18}, {18, 18}};
+    EXPECT_EQ(levelOfDetail(fine, 1).get(), fine.get());
+    middle->submeshes.clear();
+    // Content whose stand-ins lead back to the mesh does not hang the frame.
+    coarse->coarser = fine;
+    coarse->coarserBelowPixels = 1e9f;
+    const Mesh* drawn = levelOfDetail(fine, 1).get();
+    EXPECT_TRUE(drawn == coarse.get() || drawn == fine.get() || drawn == middle.get());
+    coarse->coarser.reset();   // the loop would keep them all alive
+}
