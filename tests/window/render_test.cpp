@@ -720,7 +720,7 @@ TEST_F(GlWorld, AContactShadowInTheAirLiesOnTheGroundBelowOrNowhere) {
 }
 
 TEST_F(GlWorld, TheDrawDistanceOfTheQualityCutsWhatTheHazeHides) {
-    auto* far = box(lit(Color(1, 0, 0)), Vec3(0, 6, 500), Vec3(20));
+    auto* far = box(lit(Color(1, 0, 0)), Vec3(0, 6, 500), Vec3(60));   // big enough to show through the haze
     (void)far;
     setSetting("render.quality", "low");   // 350 m
     frame();
