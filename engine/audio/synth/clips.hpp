@@ -31,7 +31,8 @@ std::shared_ptr<AudioClip> clip(std::string_view name);
 // Makes the clip anew, bypassing the cache (tests check that making it twice gives the same samples).
 std::shared_ptr<AudioClip> synthesize(std::string_view name);
 
-// Makes every clip on a worker thread, so the game's first sound does not wait. Returns at once.
+// Makes every clip on worker threads (each music piece on its own), so the game's first sound does
+// not wait. Returns at once.
 void prewarm();
 // Waits for prewarm() to finish (tests, benchmarks).
 void waitForPrewarm();
