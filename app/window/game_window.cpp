@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/host/startup_timeline.hpp"
 #include "engine/core/log.hpp"
 
 namespace app {
@@ -44,8 +45,9 @@ void GameWindow::close() {
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-    ownsVideo_ = false;
+    if (ownsControllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = ownsControllers_ = false;
 }
 
 bool GameWindow::open(const WindowConfig& config, std::string& err) {
@@ -55,16 +57,21 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The game handles SIGTERM itself (clean quit), SDL must not turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         err = std::string("cannot start SDL video: ") + SDL_GetError();
         return false;
     }
     ownsVideo_ = true;
+    startup::mark("video");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) engine::Log::warning(std::string("no game controllers: ") + SDL_GetError());
+    else ownsControllers_ = true;
+    startup::mark("controllers");
     // Video and the GL driver stay loaded for the rest of the process (one more reference each): a
     // window opened again then costs nothing to load, and the libraries SDL would unload keep their
     // own allocations reachable for the leak checker.
     static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)kept;
+    startup::mark("gl library");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     for (bool es : {true, false}) {
@@ -76,6 +83,7 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
             close();
             return false;
         }
+        startup::mark("window made");
         context_ = SDL_GL_CreateContext(window_);
         if (context_) {
             es_ = es;

@@ -45,6 +45,7 @@ private:
     void* context_ = nullptr;
     bool fullscreen_ = false, vsync_ = true, es_ = true;
     bool ownsVideo_ = false;
+    bool ownsControllers_ = false;
 };
 
 // Whether a display can be reached: DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER chosen on purpose.

@@ -54,20 +54,17 @@ TTF_Font* TextRasterizer::font(int pixelSize, bool bold) {
 
 namespace {
 
-// out[x] = the largest of row[x - r .. x + r] (nothing past the ends), in time independent of r: the
-// row is cut into blocks of the window's length, and a window spans the end of one block and the
-// start of the next (van Herk / Gil-Werman).
-void windowMax(const uint8_t* row, int w, int r, std::vector<uint8_t>& fwd, std::vector<uint8_t>& back, uint8_t* out) {
+// out[x] = the largest of padded[x .. x + 2r] (the row with r zeros before it), in time independent of
+// r: the row is cut into blocks of the window's length, and a window spans the end of one block and
+// the start of the next (van Herk / Gil-Werman).
+void windowMax(const uint8_t* padded, int w, int r, std::vector<uint8_t>& fwd, std::vector<uint8_t>& back,
+               uint8_t* out) {
     const int k = 2 * r + 1, n = w + 2 * r;
     fwd.resize(size_t(n));
     back.resize(size_t(n));
-    auto at = [&](int i) -> uint8_t {
-        const int x = i - r;
-        return x >= 0 && x < w ? row[x] : 0;
-    };
-    for (int i = 0; i < n; ++i) fwd[size_t(i)] = i % k == 0 ? at(i) : std::max(fwd[size_t(i - 1)], at(i));
+    for (int i = 0; i < n; ++i) fwd[size_t(i)] = i % k == 0 ? padded[i] : std::max(fwd[size_t(i - 1)], padded[i]);
     for (int i = n - 1; i >= 0; --i)
-        back[size_t(i)] = i == n - 1 || (i + 1) % k == 0 ? at(i) : std::max(back[size_t(i + 1)], at(i));
+        back[size_t(i)] = i == n - 1 || (i + 1) % k == 0 ? padded[i] : std::max(back[size_t(i + 1)], padded[i]);
     for (int x = 0; x < w; ++x) out[x] = std::max(back[size_t(x)], fwd[size_t(x + k - 1)]);
 }
 
@@ -80,22 +77,39 @@ void growOutline(TextCoverage& c) {
         for (size_t i = 0; i < c.pixels.size(); i += 2) c.pixels[i + 1] = c.pixels[i];
         return;
     }
-    // The disc is a stack of rows, one per vertical offset; each is a window along the row. Growing
-    // the title's text texel by texel over the whole disc was most of the first screen's text time.
-    const size_t n = size_t(w) * size_t(h);
-    std::vector<uint8_t> fill(n), grown(n, 0), fwd, back;
-    std::vector<uint8_t> line(static_cast<size_t>(w));
-    for (size_t i = 0; i < fill.size(); ++i) fill[i] = c.pixels[i * 2];
-    for (int dy = -pad; dy <= pad; ++dy) {
+    // The disc is a stack of rows, one per vertical offset dy, each a window of half-width r(dy) along
+    // the row; dy and -dy share theirs. Each covered source row is widened once per offset and spread
+    // to the rows above and below it. Growing texel by texel over the whole disc was most of the
+    // first screen's text time.
+    std::vector<int> halfWidth(size_t(pad) + 1);
+    for (int dy = 0; dy <= pad; ++dy) {
         int r = 0;
         while ((r + 1) * (r + 1) + dy * dy <= pad * pad + pad) ++r;
-        for (int sy = std::max(0, dy); sy < std::min(h, h + dy); ++sy) {
-            windowMax(fill.data() + size_t(sy) * size_t(w), w, r, fwd, back, line.data());
-            uint8_t* dst = grown.data() + size_t(sy - dy) * size_t(w);
-            for (int x = 0; x < w; ++x) dst[x] = std::max(dst[x], line[size_t(x)]);
+        halfWidth[size_t(dy)] = r;
+    }
+    const size_t n = size_t(w) * size_t(h);
+    std::vector<uint8_t> grown(n, 0), padded(size_t(w) + 2 * size_t(pad), 0), fwd, back;
+    std::vector<uint8_t> line(static_cast<size_t>(w));
+    for (int sy = 0; sy < h; ++sy) {
+        bool inked = false;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = c.pixels[(size_t(sy) * size_t(w) + size_t(x)) * 2];
+            padded[size_t(x + pad)] = v;
+            inked |= v != 0;
+        }
+        if (!inked) continue;
+        for (int dy = 0; dy <= pad; ++dy) {
+            const int r = halfWidth[size_t(dy)];
+            windowMax(padded.data() + (pad - r), w, r, fwd, back, line.data());
+            for (int y : {sy - dy, sy + dy}) {
+                if (y < 0 || y >= h) continue;
+                uint8_t* dst = grown.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x) dst[x] = std::max(dst[x], line[size_t(x)]);
+                if (dy == 0) break;
+            }
         }
     }
-    for (size_t i = 0; i < grown.size(); ++i) c.pixels[i * 2 + 1] = grown[i];
+    for (size_t i = 0; i < n; ++i) c.pixels[i * 2 + 1] = grown[i];
 }
 
 bool TextRasterizer::rasterize(const TextKey& key, TextCoverage& out) {
