@@ -435,6 +435,13 @@ void prewarm() {
     c.workers.emplace_back([] { clip("Music/complete"); });
 }
 
+bool stillMaking(std::string_view name) {
+    if (!recipe(name)) return false;
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.started && c.clips.find(name) == c.clips.end();
+}
+
 void waitForPrewarm() {
     Cache& c = cache();
     std::vector<std::thread> ts;
