@@ -61,10 +61,7 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
     // context to read its extensions before the real one, which under a software driver is a good
     // part of the window's start; EGL also gives a GL ES context without an override.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        err = std::string("cannot start SDL video: ") + SDL_GetError();
-        return false;
-    }
+    if (!startVideo(err)) return false;
     ownsVideo_ = true;
     startup::mark("video");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) engine::Log::warning(std::string("no game controllers: ") + SDL_GetError());
@@ -78,8 +75,7 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
         engine::Log::info("no OpenGL context through EGL (" + err + "); trying GLX");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            err = std::string("cannot start SDL video: ") + SDL_GetError();
+        if (!startVideo(err)) {
             ownsVideo_ = false;
             close();
             return false;
@@ -100,6 +96,19 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
     fullscreen_ = config.fullscreen;
     setVsync(config.vsync);
     return true;
+}
+
+bool GameWindow::startVideo(std::string& err) {
+    // The game takes no typed text, so X's input method needs no compose table: parsing the
+    // locale's (thousands of lines) was a fifth of video's start. Only while SDL starts, and only
+    // when the player has not named a table; programs the game starts later (a link's browser) get
+    // the environment as it was.
+    const bool skipCompose = !envSet("XCOMPOSEFILE");
+    if (skipCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (skipCompose) unsetenv("XCOMPOSEFILE");
+    if (!ok) err = std::string("cannot start SDL video: ") + SDL_GetError();
+    return ok;
 }
 
 bool GameWindow::usingEgl() const {

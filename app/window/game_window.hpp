@@ -44,6 +44,8 @@ private:
     // The window and a GL ES 3.0 context (else GL 3.3) with the GL library SDL has loaded; false with
     // the reason in `err`, nothing left open.
     bool createContext(const WindowConfig& config, unsigned flags, std::string& err);
+    // SDL's video, without X's compose table (the game reads no typed text).
+    bool startVideo(std::string& err);
     // X11 with the context through EGL rather than GLX.
     bool usingEgl() const;
     SDL_Window* window_ = nullptr;
