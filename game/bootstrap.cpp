@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "game/services/register.hpp"
 
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/synth/clips.hpp"
 #include "engine/core/behaviour.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
@@ -35,6 +38,39 @@ std::shared_ptr<AudioClip> clipNamed(const char* name) {
     return clip;
 }
 
+// Music the sound worker is still making when the bootstrap runs joins the sound manager when it is
+// done, so the first screen is not held back for it: the splash starts silent and its music comes in
+// a moment later. Effects take a millisecond to make and are asked for at once.
+class LateMusic : public Behaviour {
+public:
+    struct Wanted {
+        const char* name;
+        std::function<void(const std::shared_ptr<AudioClip>&)> assign;
+    };
+    std::vector<Wanted> wanted;
+
+    void update() override {
+        std::erase_if(wanted, [](const Wanted& w) {
+            if (synth::stillMaking(w.name)) return false;
+            w.assign(clipNamed(w.name));
+            return true;
+        });
+        if (wanted.empty()) setEnabled(false);
+    }
+    static void reflect(TypeInfo<LateMusic>&) {}
+};
+
+// The clip now, or (music still being made) through `late` once it is made.
+void musicNamed(const char* name, LateMusic*& late, GameObject* owner,
+                std::function<void(const std::shared_ptr<AudioClip>&)> assign) {
+    if (!synth::stillMaking(name)) {
+        assign(clipNamed(name));
+        return;
+    }
+    if (!late) late = owner->addComponent<LateMusic>();
+    late->wanted.push_back({name, std::move(assign)});
+}
+
 // The music player and the click sound, both kept for the whole run.
 void createSoundObjects(Scene& scene) {
     GameObject* music = GameObject::create("SoundManager", scene);
@@ -44,11 +80,24 @@ void createSoundObjects(Scene& scene) {
     auto* sm = music->addComponent<SoundManager>();
     sm->MusicSource = source;
     sm->AudioObject = source;   // the music the introductions silence and start again
-    sm->Music = clipNamed("Music/menu");
-    sm->GamePlayMusic = sm->GamePlayMusic1 = sm->GamePlayMusic2 = sm->GamePlayMusic3 = sm->GamePlayMusic4 =
-        clipNamed("Music/drive");
-    sm->FreeModeMusic = sm->GamePlayMusic;
-    sm->LevelCompleteClip = clipNamed("Music/complete");
+    LateMusic* late = nullptr;
+    const Ref<SoundManager> ref(sm);   // a late clip finds the manager only while it is there
+    musicNamed("Music/menu", late, music, [ref](const std::shared_ptr<AudioClip>& c) {
+        SoundManager* m = ref.get();
+        if (!m) return;
+        m->Music = c;
+        // The first screen plays the menu's music; it arrived after the manager started.
+        if (m->MusicSource && !m->MusicSource->clip() && c) m->MusicSource->setClip(c);
+    });
+    musicNamed("Music/drive", late, music, [ref](const std::shared_ptr<AudioClip>& c) {
+        SoundManager* m = ref.get();
+        if (!m) return;
+        m->GamePlayMusic = m->GamePlayMusic1 = m->GamePlayMusic2 = m->GamePlayMusic3 = m->GamePlayMusic4 =
+            m->FreeModeMusic = c;
+    });
+    musicNamed("Music/complete", late, music, [ref](const std::shared_ptr<AudioClip>& c) {
+        if (SoundManager* m = ref.get()) m->LevelCompleteClip = c;
+    });
     sm->LevelFailClip = clipNamed("Audio/fail");
     sm->ButtonClip = clipNamed("Audio/click");
 
@@ -181,6 +230,7 @@ void storeDirectEntry(const DirectEntry& e) {
 void registerBootstrapScene(std::string next) {
     defineBootstrapSettings();
     Reflection::registerClass<BootstrapHandOff, Behaviour>("BootstrapHandOff");
+    Reflection::registerClass<LateMusic, Behaviour>("LateMusic");
     SceneManager::registerScene(Scenes::kBootstrap, [next](Scene& scene) {
         // Creation order is awake order: the store object comes first.
         GameObject::create("DataStorage", scene)->addComponent<DataStorage>();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include <cstdio>
+#include <mutex>
 
 namespace app::startup {
 namespace {
@@ -14,6 +15,7 @@ struct Mark {
 constexpr int kMarks = 24;
 Mark marks[kMarks];
 int count = 0;
+std::mutex guard;   // workers mark too (the GL driver's loading)
 
 long long nowNs() {
     timespec ts{};
@@ -24,10 +26,12 @@ long long nowNs() {
 } // namespace
 
 void mark(const char* phase) {
+    std::lock_guard lock(guard);
     if (count < kMarks) marks[count++] = {phase, nowNs()};
 }
 
 std::string report() {
+    std::lock_guard lock(guard);
     std::string out = "startup-ms";
     for (int i = 0; i < count; ++i) {
         char part[96];

@@ -7,7 +7,7 @@
 namespace app::startup {
 
 // Records `phase` at the current time (the first mark is the origin). Up to 24 marks; later ones are
-// ignored, so a mark in a loop cannot grow the list.
+// ignored, so a mark in a loop cannot grow the list. Any thread may mark.
 void mark(const char* phase);
 // "startup-ms a=0.0 b=12.3 …": each mark in milliseconds after the first.
 std::string report();

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/host/startup_timeline.hpp"
 #include "engine/core/log.hpp"
 
 namespace app {
@@ -44,8 +45,9 @@ void GameWindow::close() {
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
     window_ = nullptr;
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
-    ownsVideo_ = false;
+    if (ownsControllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = ownsControllers_ = false;
 }
 
 bool GameWindow::open(const WindowConfig& config, std::string& err) {
@@ -55,45 +57,85 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The game handles SIGTERM itself (clean quit), SDL must not turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        err = std::string("cannot start SDL video: ") + SDL_GetError();
+    // On X11 the context comes through EGL unless the environment says otherwise: GLX makes a trial
+    // context to read its extensions before the real one, which under a software driver is a good
+    // part of the window's start; EGL also gives a GL ES context without an override.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
+    if (!startVideo(err)) return false;
+    ownsVideo_ = true;
+    startup::mark("video");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) engine::Log::warning(std::string("no game controllers: ") + SDL_GetError());
+    else ownsControllers_ = true;
+    startup::mark("controllers");
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!createContext(config, flags, err) && usingEgl()) {
+        // A system whose EGL gives no context may still have GLX; SDL picks between them when video
+        // starts, so it starts again.
+        engine::Log::info("no OpenGL context through EGL (" + err + "); trying GLX");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        if (!startVideo(err)) {
+            ownsVideo_ = false;
+            close();
+            return false;
+        }
+        err.clear();
+        createContext(config, flags, err);
+    }
+    if (!context_) {
+        close();
         return false;
     }
-    ownsVideo_ = true;
     // Video and the GL driver stay loaded for the rest of the process (one more reference each): a
     // window opened again then costs nothing to load, and the libraries SDL would unload keep their
     // own allocations reachable for the leak checker.
     static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)kept;
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_GL_MakeCurrent(window_, context_);
+    fullscreen_ = config.fullscreen;
+    setVsync(config.vsync);
+    return true;
+}
+
+bool GameWindow::startVideo(std::string& err) {
+    // The game takes no typed text, so X's input method needs no compose table: parsing the
+    // locale's (thousands of lines) was a fifth of video's start. Only while SDL starts, and only
+    // when the player has not named a table; programs the game starts later (a link's browser) get
+    // the environment as it was.
+    const bool skipCompose = !envSet("XCOMPOSEFILE");
+    if (skipCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (skipCompose) unsetenv("XCOMPOSEFILE");
+    if (!ok) err = std::string("cannot start SDL video: ") + SDL_GetError();
+    return ok;
+}
+
+bool GameWindow::usingEgl() const {
+    return videoDriver() == "x11" && SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
+}
+
+bool GameWindow::createContext(const WindowConfig& config, unsigned flags, std::string& err) {
     for (bool es : {true, false}) {
         setGlAttributes(es);
         window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                    config.height, flags);
         if (!window_) {
             err = std::string("cannot open the window: ") + SDL_GetError();
-            close();
             return false;
         }
+        startup::mark("window made");   // with the GL library loaded
         context_ = SDL_GL_CreateContext(window_);
         if (context_) {
             es_ = es;
-            break;
+            return true;
         }
         engine::Log::info(std::string("no OpenGL ") + (es ? "ES 3.0" : "3.3") + " context: " + SDL_GetError());
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
-    if (!context_) {
-        err = "neither OpenGL ES 3.0 nor OpenGL 3.3 is available";
-        close();
-        return false;
-    }
-    SDL_GL_MakeCurrent(window_, context_);
-    fullscreen_ = config.fullscreen;
-    setVsync(config.vsync);
-    return true;
+    err = "neither OpenGL ES 3.0 nor OpenGL 3.3 is available";
+    return false;
 }
 
 void GameWindow::setFullscreen(bool on) {

@@ -41,10 +41,18 @@ public:
 
 private:
     void close();
+    // The window and a GL ES 3.0 context (else GL 3.3) with the GL library SDL has loaded; false with
+    // the reason in `err`, nothing left open.
+    bool createContext(const WindowConfig& config, unsigned flags, std::string& err);
+    // SDL's video, without X's compose table (the game reads no typed text).
+    bool startVideo(std::string& err);
+    // X11 with the context through EGL rather than GLX.
+    bool usingEgl() const;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false, vsync_ = true, es_ = true;
     bool ownsVideo_ = false;
+    bool ownsControllers_ = false;
 };
 
 // Whether a display can be reached: DISPLAY or WAYLAND_DISPLAY, or SDL_VIDEODRIVER chosen on purpose.

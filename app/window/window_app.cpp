@@ -95,6 +95,7 @@ void preloadGlDriver() {
     std::thread([path = driver.string()] {
         // Kept loaded: the GL library takes it up when the window opens.
         dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        startup::mark("gl driver loaded");
     }).detach();
 }
 

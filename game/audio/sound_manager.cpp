@@ -119,7 +119,8 @@ void SoundManager::update() {
             return;
         }
     }
-    if (!MusicSource->isPlaying()) MusicSource->play();
+    // No clip yet: the music is still being made and joins when it is done.
+    if (MusicSource->clip() && !MusicSource->isPlaying()) MusicSource->play();
 }
 
 void SoundManager::ButtonPress() {

@@ -927,3 +927,28 @@ TEST_F(GlWorld, ABoxOnTheGroundCastsFromItsFootAndLitGroundHasNoSpecklesEvenUnde
     EXPECT_LT(brightness(shaded), brightness(bare) * 7 / 10) << "the shadow leaves a lit gap at the box's foot";
     EXPECT_GT(renderer.counters().shadowDrawCalls, 0);
 }
+
+// Opening the window leaves the environment as it found it, so programs the game starts (a link's
+// browser) get the player's own compose table setting.
+TEST(GameWindowEnvironment, TheComposeTableSettingIsAsItWas) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    for (const char* before : {static_cast<const char*>(nullptr), "/tmp/players-compose"}) {
+        SCOPED_TRACE(before ? before : "unset");
+        if (before) setenv("XCOMPOSEFILE", before, 1);
+        else unsetenv("XCOMPOSEFILE");
+        app::GameWindow window;
+        app::WindowConfig cfg;
+        cfg.width = 320;
+        cfg.height = 180;
+        std::string err;
+        ASSERT_TRUE(window.open(cfg, err)) << err;
+        const char* after = std::getenv("XCOMPOSEFILE");
+        if (before) {
+            ASSERT_NE(after, nullptr);
+            EXPECT_STREQ(after, before);
+        } else {
+            EXPECT_EQ(after, nullptr) << after;
+        }
+    }
+    unsetenv("XCOMPOSEFILE");
+}

@@ -97,3 +97,67 @@ TEST_F(TextRaster, NothingToDrawForEmptyText) {
     EXPECT_FALSE(cache.rasterize(key("", 24), c));
     EXPECT_EQ(c.width, 0);
 }
+
+namespace {
+
+// The outline by its definition: each texel takes the most coverage within the disc around it.
+std::vector<uint8_t> outlineByDefinition(const TextCoverage& c) {
+    std::vector<uint8_t> o(size_t(c.width * c.height), 0);
+    const int pad = c.padding;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            uint8_t m = 0;
+            for (int dy = -pad; dy <= pad; ++dy)
+                for (int dx = -pad; dx <= pad; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (dx * dx + dy * dy > pad * pad + pad || sx < 0 || sy < 0 || sx >= c.width || sy >= c.height) continue;
+                    m = std::max(m, c.pixels[size_t(sy * c.width + sx) * 2]);
+                }
+            o[size_t(y * c.width + x)] = m;
+        }
+    return o;
+}
+
+struct OutlineCase {
+    const char* name;
+    int width, height, padding;
+    std::vector<std::pair<int, uint8_t>> inked;   // texel index, fill coverage
+};
+
+TEST(TextOutline, GrowsTheFillByADiscOfItsRadius) {
+    std::vector<std::pair<int, uint8_t>> scattered;
+    for (int i = 0; i < 40; ++i) scattered.emplace_back((i * 37 + 11) % (23 * 17), uint8_t(40 + (i * 53) % 216));
+    const OutlineCase cases[] = {
+        {"no outline copies the fill", 5, 4, 0, {{6, 200}, {13, 255}}},
+        {"one texel, radius 1", 5, 5, 1, {{12, 255}}},
+        {"one texel, radius 2", 9, 9, 2, {{40, 255}}},
+        {"one texel, radius 6 (the title's)", 17, 17, 6, {{144, 255}}},
+        {"corners reach past the picture's edge", 7, 6, 3, {{0, 255}, {41, 180}}},
+        {"partial coverage keeps the largest", 8, 3, 2, {{9, 90}, {11, 200}, {12, 30}}},
+        {"a wide row", 40, 3, 4, {{41, 255}, {78, 128}}},
+        {"scattered grey texels, radius 5", 23, 17, 5, scattered},
+        {"radius larger than the picture", 3, 2, 9, {{4, 77}}},
+    };
+    for (const OutlineCase& oc : cases) {
+        SCOPED_TRACE(oc.name);
+        TextCoverage c;
+        c.width = oc.width;
+        c.height = oc.height;
+        c.padding = oc.padding;
+        c.pixels.assign(size_t(oc.width * oc.height) * 2, 0);
+        for (auto [i, v] : oc.inked) c.pixels[size_t(i) * 2] = std::max(c.pixels[size_t(i) * 2], v);
+        const std::vector<uint8_t> want = outlineByDefinition(c);
+        const std::vector<uint8_t> fill = [&] {
+            std::vector<uint8_t> f;
+            for (size_t i = 0; i < c.pixels.size(); i += 2) f.push_back(c.pixels[i]);
+            return f;
+        }();
+        engine::gles::growOutline(c);
+        for (int i = 0; i < oc.width * oc.height; ++i) {
+            ASSERT_EQ(c.pixels[size_t(i) * 2 + 1], want[size_t(i)]) << "texel " << i % oc.width << "," << i / oc.width;
+            ASSERT_EQ(c.pixels[size_t(i) * 2], fill[size_t(i)]) << "the fill is kept";
+        }
+    }
+}
+
+} // namespace

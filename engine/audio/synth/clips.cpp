@@ -365,10 +365,11 @@ struct Cache {
     std::condition_variable changed;
     std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> clips;
     std::vector<std::string> making;   // names some thread is making now
-    std::thread worker;
+    std::vector<std::thread> workers;
     bool started = false;
     ~Cache() {
-        if (worker.joinable()) worker.join();
+        for (std::thread& t : workers)
+            if (t.joinable()) t.join();
     }
 };
 
@@ -424,22 +425,33 @@ void prewarm() {
     std::lock_guard lock(c.mutex);
     if (c.started) return;
     c.started = true;
-    // Music first: it is the longest to make and the first thing a menu plays.
-    c.worker = std::thread([] {
-        for (const char* n : {"Music/menu", "Music/drive", "Music/complete"}) clip(n);
+    // Each music piece on a worker of its own: the start waits for the longest piece rather than for
+    // all three in a row. The menu's piece is the first one played, the effects follow it on its worker.
+    c.workers.emplace_back([] {
+        clip("Music/menu");
         for (const Recipe& r : kRecipes) clip(r.name);
     });
+    c.workers.emplace_back([] { clip("Music/drive"); });
+    c.workers.emplace_back([] { clip("Music/complete"); });
+}
+
+bool stillMaking(std::string_view name) {
+    if (!recipe(name)) return false;
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.started && c.clips.find(name) == c.clips.end();
 }
 
 void waitForPrewarm() {
     Cache& c = cache();
-    std::thread t;
+    std::vector<std::thread> ts;
     {
         std::lock_guard lock(c.mutex);
-        if (!c.worker.joinable()) return;
-        t = std::move(c.worker);
+        ts = std::move(c.workers);
+        c.workers.clear();
     }
-    t.join();
+    for (std::thread& t : ts)
+        if (t.joinable()) t.join();
 }
 
 void registerSynthClips() {

@@ -31,8 +31,12 @@ std::shared_ptr<AudioClip> clip(std::string_view name);
 // Makes the clip anew, bypassing the cache (tests check that making it twice gives the same samples).
 std::shared_ptr<AudioClip> synthesize(std::string_view name);
 
-// Makes every clip on a worker thread, so the game's first sound does not wait. Returns at once.
+// Makes every clip on worker threads (each music piece on its own), so the game's first sound does
+// not wait. Returns at once.
 void prewarm();
+// True while prewarm()'s workers have still to make `name`: asking for it now may wait for them (a
+// music piece takes about a tenth of a second). False without prewarm(), and once it is made.
+bool stillMaking(std::string_view name);
 // Waits for prewarm() to finish (tests, benchmarks).
 void waitForPrewarm();
 

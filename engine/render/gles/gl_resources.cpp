@@ -230,11 +230,43 @@ void GpuTexture::upload2d(int width, int height, const uint8_t* texels, TextureF
     const GLint mag = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
     GLint min = mag;
     if (filter == TextureFilter::Trilinear) {
-        gl.GenerateMipmap(GL_TEXTURE_2D);
+        uploadMipmaps(width, height, texels, rg);
         min = GL_LINEAR_MIPMAP_LINEAR;
     }
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+}
+
+void GpuTexture::uploadMipmaps(int width, int height, const uint8_t* texels, bool rg) {
+    const int channels = rg ? 2 : 4;
+    std::vector<uint8_t> above, level;
+    const uint8_t* src = texels;
+    for (int i = 1; width > 1 || height > 1; ++i) {
+        halveTexels(src, width, height, channels, level);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        gl.TexImage2D(GL_TEXTURE_2D, i, rg ? GL_RG8 : GL_RGBA8, width, height, 0, rg ? GL_RG : GL_RGBA,
+                      GL_UNSIGNED_BYTE, level.data());
+        above.swap(level);
+        src = above.data();
+    }
+}
+
+void halveTexels(const uint8_t* src, int width, int height, int channels, std::vector<uint8_t>& out) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    out.resize(size_t(w) * size_t(h) * size_t(channels));
+    const size_t row = size_t(width) * size_t(channels);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* r0 = src + size_t(std::min(2 * y, height - 1)) * row;
+        const uint8_t* r1 = src + size_t(std::min(2 * y + 1, height - 1)) * row;
+        uint8_t* d = out.data() + size_t(y) * size_t(w) * size_t(channels);
+        for (int x = 0; x < w; ++x) {
+            const size_t a = size_t(std::min(2 * x, width - 1)) * size_t(channels);
+            const size_t b = size_t(std::min(2 * x + 1, width - 1)) * size_t(channels);
+            for (int c = 0; c < channels; ++c)
+                *d++ = uint8_t((unsigned(r0[a + c]) + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+        }
+    }
 }
 
 // ---- streaming buffers -------------------------------------------------------------------------

@@ -94,6 +94,12 @@ private:
 };
 
 enum class TextureFilter { Nearest, Linear, Trilinear };
+
+// The next mipmap level of a picture of `channels` bytes a texel: max(1, w/2) × max(1, h/2), each texel
+// the rounded average of the 2×2 block above it (a block past an odd edge takes the edge's texels).
+// Made on the CPU because the driver's own glGenerateMipmap is a blit whose program a software
+// rasteriser compiles at the first upload, most of the first frame's time.
+void halveTexels(const uint8_t* src, int width, int height, int channels, std::vector<uint8_t>& out);
 enum class TextureWrap { Repeat, Clamp };
 
 class GpuTexture {
@@ -116,6 +122,7 @@ public:
 
 private:
     void ensure(GLenum target);
+    void uploadMipmaps(int width, int height, const uint8_t* texels, bool rg);
     GLuint id_ = 0;
     GLenum target_ = GL_TEXTURE_2D;
     int width_ = 0, height_ = 0;

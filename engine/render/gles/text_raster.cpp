@@ -52,6 +52,66 @@ TTF_Font* TextRasterizer::font(int pixelSize, bool bold) {
     return face.font;
 }
 
+namespace {
+
+// out[x] = the largest of padded[x .. x + 2r] (the row with r zeros before it), in time independent of
+// r: the row is cut into blocks of the window's length, and a window spans the end of one block and
+// the start of the next (van Herk / Gil-Werman).
+void windowMax(const uint8_t* padded, int w, int r, std::vector<uint8_t>& fwd, std::vector<uint8_t>& back,
+               uint8_t* out) {
+    const int k = 2 * r + 1, n = w + 2 * r;
+    fwd.resize(size_t(n));
+    back.resize(size_t(n));
+    for (int i = 0; i < n; ++i) fwd[size_t(i)] = i % k == 0 ? padded[i] : std::max(fwd[size_t(i - 1)], padded[i]);
+    for (int i = n - 1; i >= 0; --i)
+        back[size_t(i)] = i == n - 1 || (i + 1) % k == 0 ? padded[i] : std::max(back[size_t(i + 1)], padded[i]);
+    for (int x = 0; x < w; ++x) out[x] = std::max(back[size_t(x)], fwd[size_t(x + k - 1)]);
+}
+
+} // namespace
+
+void growOutline(TextCoverage& c) {
+    const int w = c.width, h = c.height, pad = c.padding;
+    if (w <= 0 || h <= 0 || c.pixels.size() < size_t(w) * size_t(h) * 2) return;
+    if (pad <= 0) {
+        for (size_t i = 0; i < c.pixels.size(); i += 2) c.pixels[i + 1] = c.pixels[i];
+        return;
+    }
+    // The disc is a stack of rows, one per vertical offset dy, each a window of half-width r(dy) along
+    // the row; dy and -dy share theirs. Each covered source row is widened once per offset and spread
+    // to the rows above and below it. Growing texel by texel over the whole disc was most of the
+    // first screen's text time.
+    std::vector<int> halfWidth(size_t(pad) + 1);
+    for (int dy = 0; dy <= pad; ++dy) {
+        int r = 0;
+        while ((r + 1) * (r + 1) + dy * dy <= pad * pad + pad) ++r;
+        halfWidth[size_t(dy)] = r;
+    }
+    const size_t n = size_t(w) * size_t(h);
+    std::vector<uint8_t> grown(n, 0), padded(size_t(w) + 2 * size_t(pad), 0), fwd, back;
+    std::vector<uint8_t> line(static_cast<size_t>(w));
+    for (int sy = 0; sy < h; ++sy) {
+        bool inked = false;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t v = c.pixels[(size_t(sy) * size_t(w) + size_t(x)) * 2];
+            padded[size_t(x + pad)] = v;
+            inked |= v != 0;
+        }
+        if (!inked) continue;
+        for (int dy = 0; dy <= pad; ++dy) {
+            const int r = halfWidth[size_t(dy)];
+            windowMax(padded.data() + (pad - r), w, r, fwd, back, line.data());
+            for (int y : {sy - dy, sy + dy}) {
+                if (y < 0 || y >= h) continue;
+                uint8_t* dst = grown.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x) dst[x] = std::max(dst[x], line[size_t(x)]);
+                if (dy == 0) break;
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) c.pixels[i * 2 + 1] = grown[i];
+}
+
 bool TextRasterizer::rasterize(const TextKey& key, TextCoverage& out) {
     out = {};
     if (!ready() || key.text.empty()) return false;
@@ -87,27 +147,7 @@ bool TextRasterizer::rasterize(const TextKey& key, TextCoverage& out) {
     if (argb != s) SDL_FreeSurface(argb);
     SDL_FreeSurface(s);
 
-    // The outline: the coverage grown by a disc of the outline's radius.
-    if (pad > 0) {
-        std::vector<std::pair<int, int>> disc;
-        for (int dy = -pad; dy <= pad; ++dy)
-            for (int dx = -pad; dx <= pad; ++dx)
-                if (dx * dx + dy * dy <= pad * pad + pad) disc.emplace_back(dx, dy);
-        const int w = out.width, h = out.height;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t m = 0;
-                for (auto [dx, dy] : disc) {
-                    const int sx = x + dx, sy = y + dy;
-                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-                    m = std::max(m, out.pixels[(size_t(sy) * size_t(w) + size_t(sx)) * 2]);
-                    if (m == 255) break;
-                }
-                out.pixels[(size_t(y) * size_t(w) + size_t(x)) * 2 + 1] = m;
-            }
-    } else {
-        for (size_t i = 0; i < out.pixels.size(); i += 2) out.pixels[i + 1] = out.pixels[i];
-    }
+    growOutline(out);
     return true;
 }
 

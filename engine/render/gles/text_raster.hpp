@@ -26,6 +26,11 @@ struct TextCoverage {
     std::vector<uint8_t> pixels;
 };
 
+// Fills the outline channel of `c` from its fill channel: the fill grown by a disc of radius
+// `c.padding` (a texel within r² + r of a covered one takes its coverage), or the fill itself
+// without an outline.
+void growOutline(TextCoverage& c);
+
 class TextRasterizer {
 public:
     TextRasterizer() = default;

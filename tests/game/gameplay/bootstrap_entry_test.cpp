@@ -4,6 +4,8 @@
 // and the click sound.
 #include "tests/game/gameplay_fixture.hpp"
 
+#include <chrono>
+
 #include "engine/audio/audio_source.hpp"
 #include "game/audio/sound_manager.hpp"
 #include "game/bootstrap.hpp"
@@ -116,6 +118,32 @@ TEST_F(BootstrapEntryTest, AValidEntryStartsTheRun) {
         EXPECT_NE(*clip, nullptr);
     ASSERT_NE(game::clickSoundManager::instance, nullptr);
     ASSERT_NE(game::clickSoundManager::instance->clickSound, nullptr);
+    EXPECT_EQ(game::clickSoundManager::instance->clickSound->clip(), sm->ButtonClip);
+}
+
+// The window's start: the music is still being made on the sound workers when the bootstrap runs.
+// The splash comes at once, silent, and the music joins the manager (and plays) when it is made.
+TEST_F(BootstrapEntryTest, MusicMadeAfterTheFirstScreenStillPlays) {
+    synth::prewarm();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(bootInto("Splash"));
+    const bool waited = std::chrono::steady_clock::now() - started > std::chrono::milliseconds(50);
+    ASSERT_TRUE(synth::stillMaking("Music/menu")) << "the menu music was ready before the splash: nothing late to check";
+    EXPECT_FALSE(waited) << "the splash waited for the music";
+    game::SoundManager* sm = game::SoundManager::Instance();
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(sm->Music, nullptr);
+    EXPECT_FALSE(sm->MusicSource->isPlaying());
+
+    synth::waitForPrewarm();
+    frames(2);
+    EXPECT_EQ(sm->Music, synth::clip("Music/menu"));
+    EXPECT_EQ(sm->MusicSource->clip(), sm->Music);
+    EXPECT_TRUE(sm->MusicSource->isPlaying()) << "the splash's music starts once it is made";
+    for (const auto* clip : {&sm->GamePlayMusic, &sm->GamePlayMusic1, &sm->GamePlayMusic4, &sm->FreeModeMusic})
+        EXPECT_EQ(*clip, synth::clip("Music/drive"));
+    EXPECT_EQ(sm->LevelCompleteClip, synth::clip("Music/complete"));
+    EXPECT_NE(sm->LevelFailClip, nullptr);
     EXPECT_EQ(game::clickSoundManager::instance->clickSound->clip(), sm->ButtonClip);
 }
 
