@@ -57,10 +57,10 @@ bool GameWindow::open(const WindowConfig& config, std::string& err) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // The game handles SIGTERM itself (clean quit), SDL must not turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // On X11 the context comes through EGL unless the environment says otherwise: GLX makes a trial
-    // context to read its extensions before the real one, which under a software driver is a good
-    // part of the window's start; EGL also gives a GL ES context without an override.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT);
+    // On X11 the context comes through GLX unless the environment asks for EGL
+    // (SDL_VIDEO_X11_FORCE_EGL=1): EGL would open the window 15-35 ms sooner under a software driver
+    // (GLX first makes a trial context), but its frames reach the screen through a slower copy and
+    // gameplay there runs at about three quarters of the frame rate.
     if (!startVideo(err)) return false;
     ownsVideo_ = true;
     startup::mark("video");

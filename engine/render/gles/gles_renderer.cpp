@@ -59,6 +59,7 @@ struct GlesRenderer::Impl {
         st.contactShadows = q->contactShadows;
         st.staticBatch = s.getBool("render.staticBatch", true);
         st.sunShadows = q->sunShadows;
+        st.flushBetweenPasses = software;
         scene.setStyle(st);
         sceneScale = q->sceneScale;
         msaa = q->msaa <= maxSamples ? q->msaa : 0;
@@ -70,6 +71,7 @@ struct GlesRenderer::Impl {
         if (msaa == 0) msaaTarget.release();   // its memory back at once
     }
     bool autoQuality = true;
+    bool software = false;     // the context draws on the CPU (known once it is made)
     std::string measured;      // what "auto" draws with; empty: kDefaultQuality
     const char* level = kDefaultQuality;
     int maxSamples = 0;
@@ -117,6 +119,7 @@ bool GlesRenderer::init(std::string& err) {
     if (!loadGl(err)) return false;
     defineSettings();
     gl.GetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
+    impl_->software = softwareRasteriser();
     impl_->readStyle();
     impl_->settingsListener = Settings::current().addListener([this](const std::string& key) {
         if (key == "render.style" || key == "render.quality" || key == "render.staticBatch") impl_->readStyle();

@@ -531,6 +531,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     }
 
     drawShadowMap(cam, cache, haveSun, counters);
+    if (style_.flushBetweenPasses && shadowFeatures_) gl.Flush();
 
     // ---- what this camera sees ----
     const Frustum frustum(viewProj_);
@@ -656,6 +657,7 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
     ++stamp_;
     const size_t opaqueRuns = runs_.size() - (items_.size() - split);
     drawRuns(0, opaqueRuns, counters);
+    if (style_.flushBetweenPasses) gl.Flush();
     if (style_.contactShadows && !style_.flat) drawContactShadows(counters);
     if (fullSky_) drawFullSky(cam, aspect, counters);
     else if (cam.clearFlags == CameraClearFlags::Skybox && sky && !cam.orthographic) drawSky(*sky, cam, aspect, counters);

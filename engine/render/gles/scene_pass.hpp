@@ -34,6 +34,10 @@ struct SceneStyle {
     bool contactShadows = true;
     bool staticBatch = true;   // merge the pieces that never move (render.staticBatch)
     ShadowQuality sunShadows;   // the full look's shadow map (size 0: none)
+    // Hand the shadow map and the opaque objects to the rasteriser as soon as they are submitted, so
+    // a software rasteriser's threads shade them while the rest of the frame is still being set up
+    // (otherwise it starts only at the frame's end).
+    bool flushBetweenPasses = false;
 };
 
 struct PassCounters {
