@@ -36,6 +36,16 @@ GpuMesh* GpuCache::mesh(const std::shared_ptr<Mesh>& m) {
     return e.ok ? e.gpu.get() : nullptr;
 }
 
+GpuMesh* GpuCache::meshFor(const std::shared_ptr<Mesh>& m, GpuMesh* full, float pixels, const Mesh*& drawn) {
+    drawn = m.get();
+    const std::shared_ptr<Mesh>& chosen = levelOfDetail(m, pixels);
+    if (chosen == m) return full;
+    GpuMesh* coarse = mesh(chosen);
+    if (!coarse) return full;
+    drawn = chosen.get();
+    return coarse;
+}
+
 GLuint GpuCache::texture(const std::shared_ptr<Texture>& t) {
     if (!t) return 0;
     TextureEntry& e = textures_[t.get()];

@@ -52,6 +52,9 @@ class GpuCache {
 public:
     // The uploaded mesh, or null for a mesh that cannot be drawn (logged once per version).
     GpuMesh* mesh(const std::shared_ptr<Mesh>& m);
+    // What to draw for `m` covering `pixels`: its stand-in for that size (see levelOfDetail) when
+    // that one uploads, else `full` (m's own upload) and m itself; `drawn` is the mesh chosen.
+    GpuMesh* meshFor(const std::shared_ptr<Mesh>& m, GpuMesh* full, float pixels, const Mesh*& drawn);
     // The texture's GL name, 0 for none.
     GLuint texture(const std::shared_ptr<Texture>& t);
     GLuint texture(const std::shared_ptr<Asset>& a);

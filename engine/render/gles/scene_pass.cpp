@@ -571,10 +571,8 @@ void ScenePass::drawCamera(Camera& cam, GpuCache& cache, int width, int height, 
                 continue;
             }
         }
-        const Mesh* source = filter->mesh.get();
-        if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, pixels); drawn != filter->mesh) {
-            if (GpuMesh* coarse = cache.mesh(drawn)) gm = coarse, source = drawn.get();
-        }
+        const Mesh* source = nullptr;
+        gm = cache.meshFor(filter->mesh, gm, pixels, source);
         const Mesh& mesh = *source;
         const int subs = mesh.subMeshCount();
         const auto& mats = mr->sharedMaterials;

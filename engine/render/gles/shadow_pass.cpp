@@ -109,11 +109,8 @@ bool ShadowPass::render(const ShadowQuality& q, GpuCache& cache, const Vec3& eye
         // A caster under a texel or so across leaves no shadow the map can hold.
         if (!box_.touches(centre, radius) || radius * texelsPerMetre < 0.75f) continue;
         // The map's texels are coarse: a caster's stand-in is chosen by how many it covers.
-        const Mesh* source = filter->mesh.get();
-        if (const std::shared_ptr<Mesh>& drawn = levelOfDetail(filter->mesh, radius * texelsPerMetre);
-            drawn != filter->mesh) {
-            if (GpuMesh* coarse = cache.mesh(drawn)) gm = coarse, source = drawn.get();
-        }
+        const Mesh* source = nullptr;
+        gm = cache.meshFor(filter->mesh, gm, radius * texelsPerMetre, source);
         const Mesh& mesh = *source;
         const auto& mats = mr->sharedMaterials;
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
